@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Runs a built program over a table of cases and compares exit status and output bytes.
+
+A table (cases.tsv) has one case a line: name, exit status, then the arguments as a shell
+would split them. Blank lines and lines starting with # are skipped. The expected standard
+output of case NAME is expected/NAME.out beside the table. Each case runs in a fresh empty
+folder, in a session of its own (no controlling terminal), with standard input from /dev/null
+and standard output to a pipe; when fixtures/NAME/ exists, its files are copied there first.
+
+    run_cases.py PROGRAM TABLE            check every case
+    run_cases.py PROGRAM TABLE --update   rewrite the expected files (review the diff!)
+"""
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+def read_table(table):
+    for number, line in enumerate(table.read_text().splitlines(), 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split("\t", 2)
+        if len(fields) < 2:
+            sys.exit(f"{table}:{number}: want NAME<TAB>STATUS<TAB>ARGUMENTS")
+        yield fields[0], int(fields[1]), shlex.split(fields[2] if len(fields) > 2 else "")
+
+
+def run_case(program, folder, name, args):
+    with tempfile.TemporaryDirectory() as work:
+        fixture = folder / "fixtures" / name
+        if fixture.is_dir():
+            shutil.copytree(fixture, work, dirs_exist_ok=True)
+        done = subprocess.run([program, *args], cwd=work, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, start_new_session=True, timeout=60)
+        return done.returncode, done.stdout
+
+
+def main():
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != "--update"):
+        sys.exit(__doc__)
+    program = str(Path(sys.argv[1]).resolve())
+    table = Path(sys.argv[2])
+    update = len(sys.argv) == 4
+    folder = table.parent
+    passed = failed = 0
+    for name, status, args in read_table(table):
+        expected_file = folder / "expected" / f"{name}.out"
+        got_status, got = run_case(program, folder, name, args)
+        if update:
+            expected_file.parent.mkdir(exist_ok=True)
+            expected_file.write_bytes(got)
+            if got_status != status:
+                print(f"{name}: exit status {got_status}, table says {status}")
+            continue
+        expected = expected_file.read_bytes() if expected_file.exists() else None
+        if got_status == status and got == expected:
+            passed += 1
+            continue
+        failed += 1
+        print(f"FAIL {name}: {shlex.join(args)}")
+        if got_status != status:
+            print(f"  exit status {got_status}, expected {status}")
+        if expected is None:
+            print(f"  missing {expected_file}")
+        elif got != expected:
+            print(f"  expected {expected!r}\n  got      {got!r}")
+    if not update:
+        print(f"{table}: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
