@@ -32,7 +32,9 @@ Location Here(std::source_location where) {
 void StartRun(int argc, char** argv) {
     SetCommandLine(argc, argv);
     std::signal(SIGINT, OnBreak);
+    // A vanished reader or a file-size limit is reported as a failed write, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void EndRun(int status) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -169,6 +171,23 @@ TEST(OutputStream, VanishedReaderEndsTheRunWith32AndLosesTheRestOfTheStatement) 
         },
         ExitedWithCode(32), "");
     close(pipe.write_end);
+}
+
+TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
+    ScratchFile file;
+    EXPECT_EXIT(
+        {
+            OutputTo(file.fd());
+            const rlimit limit{100, 100};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            for (int i = 0; i < 4; ++i) {
+                WriteText(kLine);
+                EndLine();
+            }
+            EndRun(0);
+        },
+        ExitedWithCode(EFBIG), "");
+    EXPECT_EQ(file.Contents().size(), 100u);
 }
 
 TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsNotReported) {
