@@ -178,7 +178,8 @@ TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
     EXPECT_EXIT(
         {
             OutputTo(file.fd());
-            const rlimit limit{100, 100};
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 100;
             setrlimit(RLIMIT_FSIZE, &limit);
             for (int i = 0; i < 4; ++i) {
                 WriteText(kLine);
