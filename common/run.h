@@ -15,7 +15,8 @@ struct Location {
 Location Here(std::source_location where = std::source_location::current());
 
 // Sets up the run: the command line, how standard output is handed on, the keyboard break
-// (SIGINT ends the run with 255) and SIGPIPE ignored so that a vanished reader is reported.
+// (SIGINT ends the run with 255), and SIGPIPE and SIGXFSZ ignored so that a write to a vanished
+// reader or past the file-size limit fails and is reported.
 void StartRun(int argc, char** argv);
 
 // Hands on what is still buffered (a failure then goes unreported) and exits with status.

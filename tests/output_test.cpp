@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "output.h"
+#include "run.h"
+#include "stream_fixture.h"
+
+using testing::ExitedWithCode;
+
+namespace {
+const std::string kLine(40, 'x'); // 42 bytes with its line end
+
+// Reads whatever the other end of a pipe or terminal holds once the writer has gone.
+std::string Drain(int fd) {
+    std::string text;
+    char block[256];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0) text.append(block, got);
+    return text;
+}
+
+struct Pipe {
+    int read_end, write_end;
+    Pipe() {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        read_end = ends[0];
+        write_end = ends[1];
+    }
+};
+} // namespace
+
+TEST(OutputStream, FileGetsStatementsAndLineEnds) {
+    ScratchFile file;
+    EXPECT_EXIT(
+        {
+            OutputTo(file.fd());
+            WriteText("ab");
+            WriteChar('c');
+            EndWrite();
+            WriteText(" d");
+            EndLine();
+            EndRun(0);
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(file.Contents(), "abc d\r\n");
+}
+
+TEST(OutputStream, FileIsHandedOnInBlocksOf128Bytes) {
+    // Four lines of 42 bytes fill the buffer once; a break then loses the 40 bytes still held.
+    ScratchFile file;
+    EXPECT_EXIT(
+        {
+            OutputTo(file.fd());
+            for (int i = 0; i < 4; ++i) {
+                WriteText(kLine);
+                EndLine();
+            }
+            raise(SIGINT);
+        },
+        ExitedWithCode(255), "");
+    EXPECT_EQ(file.Contents().size(), 128u);
+}
+
+TEST(OutputStream, TerminalGetsEachStatementAtOnce) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    EXPECT_EXIT(
+        {
+            OutputTo(slave);
+            WriteText("one");
+            EndLine();
+            raise(SIGINT); // nothing of a completed statement may still be held
+        },
+        ExitedWithCode(255), "");
+    close(slave);
+    EXPECT_EQ(Drain(master), "one\r\n");
+    close(master);
+}
+
+TEST(OutputStream, Utf8TerminalIsShownGlyphsWhileFilesGetBytes) {
+    const std::string text = "\xF8\xF1 A";
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    struct Case {
+        const char* lang;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"C.UTF-8", "\u00B0\u00B1 A\r\n"}, Case{"C", text + "\r\n"}}) {
+        EXPECT_EXIT(
+            {
+                setenv("LC_ALL", c.lang, 1);
+                OutputTo(slave);
+                WriteText(text);
+                EndLine();
+                EndRun(0);
+            },
+            ExitedWithCode(0), "");
+        char block[64];
+        const ssize_t got = read(master, block, sizeof block);
+        EXPECT_EQ(std::string(block, got > 0 ? got : 0), c.shown) << c.lang;
+    }
+    close(slave);
+    close(master);
+
+    ScratchFile file;
+    EXPECT_EXIT(
+        {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            OutputTo(file.fd());
+            WriteText(text);
+            EndLine();
+            EndRun(0);
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(file.Contents(), text + "\r\n");
+}
+
+TEST(OutputStream, FullDeviceEndsTheRunWith101) {
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_EXIT(
+        {
+            OutputTo(full);
+            WriteText("lost");
+            EndLine();
+            EndRun(0);
+        },
+        ExitedWithCode(101), "");
+    close(full);
+}
+
+TEST(OutputStream, ClosedOutputEndsTheRunWith9WhenTheBufferIsHandedOn) {
+    EXPECT_EXIT(
+        {
+            OutputTo(STDOUT_FILENO);
+            close(STDOUT_FILENO);
+            for (int i = 0; i < 4; ++i) {
+                WriteText(kLine);
+                EndLine();
+            }
+            EndRun(0);
+        },
+        ExitedWithCode(9), "");
+}
+
+TEST(OutputStream, VanishedReaderEndsTheRunWith32AndLosesTheRestOfTheStatement) {
+    Pipe pipe;
+    close(pipe.read_end);
+    EXPECT_EXIT(
+        {
+            OutputTo(pipe.write_end);
+            for (int i = 0; i < 4; ++i) WriteText(kLine); // the hand-on fails inside here
+            EndLine();
+            EndRun(0);
+        },
+        ExitedWithCode(32), "");
+    close(pipe.write_end);
+}
+
+TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
+    ScratchFile file;
+    EXPECT_EXIT(
+        {
+            OutputTo(file.fd());
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 100;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            for (int i = 0; i < 4; ++i) {
+                WriteText(kLine);
+                EndLine();
+            }
+            EndRun(0);
+        },
+        ExitedWithCode(EFBIG), "");
+    EXPECT_EQ(file.Contents().size(), 100u);
+}
+
+TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsNotReported) {
+    Pipe pipe;
+    close(pipe.read_end);
+    EXPECT_EXIT(
+        {
+            OutputTo(pipe.write_end);
+            WriteText("held in the buffer");
+            EndLine();
+            EndRun(0);
+        },
+        ExitedWithCode(0), "");
+    close(pipe.write_end);
+}
+
+TEST(OutputStream, FailureReportFollowsEverythingWrittenBefore) {
+    Pipe pipe;
+    EXPECT_EXIT(
+        {
+            OutputTo(pipe.write_end);
+            WriteText("partial");
+            RunFailure(2, Location{0x00AB, 0x12CD});
+        },
+        ExitedWithCode(2), "");
+    close(pipe.write_end);
+    EXPECT_EQ(Drain(pipe.read_end), "partialRuntime error 002 at 00AB:12CD.\r\n");
+    close(pipe.read_end);
+}
+
+TEST(OutputStream, KeyboardBreakEndsWith255AndNoReport) {
+    Pipe pipe;
+    EXPECT_EXIT(
+        {
+            OutputTo(pipe.write_end);
+            raise(SIGINT);
+        },
+        ExitedWithCode(255), "");
+    close(pipe.write_end);
+    EXPECT_EQ(Drain(pipe.read_end), "");
+    close(pipe.read_end);
+}
+
+TEST(Run, LocationIsFixedPerSourceFileAndLine) {
+    const Location here = Here();
+    EXPECT_EQ(here.offset, __LINE__ - 1);
+    EXPECT_EQ(Here().segment, here.segment);
+    EXPECT_NE(Here(std::source_location()).segment, here.segment);
+}
