@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Prints the table of bench/run.sh: each measured ratio against its target.
+
+    table.py RESULTS-FOLDER
+"""
+import json
+import sys
+from pathlib import Path
+
+
+def medians(folder, name):
+    """Median wall times in seconds of one hyperfine run, in the order of its commands."""
+    return [r["median"] for r in json.loads((folder / f"{name}.json").read_text())["results"]]
+
+
+def number(folder, name):
+    return int((folder / name).read_text().split()[0])
+
+
+def main():
+    folder = Path(sys.argv[1])
+    wc, featchk, mawk = medians(folder, "scan")
+    report, cat = medians(folder, "report")
+    rss_small, rss_large = number(folder, "rss-1m"), number(folder, "rss-1g")
+    ir = {name: number(folder, f"ir-{name}") for name in ("true", "arcdist", "vek", "featchk")}
+    start = dict(zip(("true", "arcdist", "vek", "featchk"), medians(folder, "starts")))
+
+    rows = [  # what, measured, ratio, target, met
+        ("featchk / wc -l, 1 GiB well-formed", f"{featchk:.3f} s / {wc:.3f} s",
+         featchk / wc, "<= 1.2", featchk / wc <= 1.2),
+        ("awk script / featchk, same file", f"{mawk:.2f} s / {featchk:.3f} s",
+         mawk / featchk, ">= 50", mawk / featchk >= 50),
+        ("featchk / cat, 256 MiB faulty to a file", f"{report:.3f} s / {cat:.3f} s",
+         report / cat, "<= 1.5", report / cat <= 1.5),
+        ("featchk peak memory 1 GiB / 1 MiB", f"{rss_large} KiB / {rss_small} KiB",
+         rss_large / rss_small, "1, <= 4096 KiB",
+         rss_large == rss_small and rss_large <= 4096),
+    ]
+    for name in ("arcdist", "vek", "featchk"):
+        rows.append((f"{name} / true, instructions", f"{ir[name]:,} / {ir['true']:,}",
+                     ir[name] / ir["true"], "<= 1", ir[name] <= ir["true"]))
+        rows.append((f"{name} / true, wall time per start",
+                     f"{start[name] * 1e6:.0f} us / {start['true'] * 1e6:.0f} us",
+                     start[name] / start["true"], "<= 1", start[name] <= start["true"]))
+
+    header = ("comparison", "measured", "ratio", "target", "met")
+    lines = [header] + [(w, m, f"{r:.2f}", t, "yes" if ok else "NO") for w, m, r, t, ok in rows]
+    widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
+    for i, line in enumerate(lines):
+        print("| " + " | ".join(cell.ljust(width) for cell, width in zip(line, widths)) + " |")
+        if i == 0:
+            print("|" + "|".join("-" * (width + 2) for width in widths) + "|")
+
+
+if __name__ == "__main__":
+    main()
