@@ -6,6 +6,7 @@
 // the angle routines.
 #include <algorithm>
 #include <cmath>
+#include <source_location>
 #include <string_view>
 
 #include "arguments.h"
@@ -41,9 +42,11 @@ double ArcCos(double x) {
     return static_cast<double>(c > 0 ? t : kPi - fabsl(t));
 }
 
-void WriteLine(std::string_view text) {
+// One line as one statement; a failed write is reported at the caller's line.
+void WriteLine(std::string_view text,
+               std::source_location where = std::source_location::current()) {
     WriteText(text);
-    EndLine();
+    EndLine(where);
 }
 
 void WriteUsage() {
@@ -66,10 +69,10 @@ int main(int argc, char** argv) {
         EndRun(0);
     }
 
-    latstart = Hexinput(ArgText(1)).ToExtended();
-    longstart = Hexinput(ArgText(2)).ToExtended();
-    latend = Hexinput(ArgText(3)).ToExtended();
-    longend = Hexinput(ArgText(4)).ToExtended();
+    latstart = static_cast<double>(Hexinput(ArgText(1)).ToExtended());
+    longstart = static_cast<double>(Hexinput(ArgText(2)).ToExtended());
+    latend = static_cast<double>(Hexinput(ArgText(3)).ToExtended());
+    longend = static_cast<double>(Hexinput(ArgText(4)).ToExtended());
     latstart = DegToRad(latstart);
     longstart = DegToRad(longstart);
     latend = DegToRad(latend);
@@ -79,6 +82,10 @@ int main(int argc, char** argv) {
     // West positive from here on.
     longstart = -longstart;
     longend = -longend;
+
+    // No step below can be invalid, divide by zero or overflow: the angles are finite (below
+    // 1e35 degrees), ArcCos keeps its argument within -1 to 1 and tests it for zero, the
+    // heading's divisor is tested for zero and is never so small that the quotient overflows.
 
     // The extended copies of the stored values that the expressions work on.
     const long double latstartx = latstart, latendx = latend;
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
     WriteText(" Nm");
     EndLine();
     WriteText("                ");
-    WriteFixed(distnm / kNauticalMilesPerKilometre, 11, 3);
+    WriteFixed(static_cast<long double>(distnm) / kNauticalMilesPerKilometre, 11, 3);
     WriteText("  km");
     EndLine();
     WriteLine("");
