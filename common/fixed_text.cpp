@@ -9,6 +9,8 @@
 
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;
+
 // How an engine turns a real into text: the decimals it can show and how many leading
 // significant digits can appear.
 struct Engine {
@@ -37,6 +39,41 @@ Significant ScientificDigits(long double magnitude, int precision) {
     while (*mark != 'e') s.digits += *mark++;
     s.exponent = static_cast<int>(std::strtol(mark + 1, nullptr, 10));
     return s;
+}
+
+// The first count significant digits of a finite nonzero magnitude, cut off, worked out exactly
+// in integers, which is far cheaper than printing the whole expansion; false for a magnitude
+// beyond their reach (2^64 and up, or below 2^-61).
+bool CutDigits(long double magnitude, std::size_t count, Significant& s) {
+    int binary_exponent;
+    const long double fraction = std::frexp(magnitude, &binary_exponent);          // 0.5 to 1
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64)); // exact
+    const int point = 64 - binary_exponent; // magnitude = significand / 2^point
+    if (point < 0 || point > 124) return false;
+    s.digits.clear();
+    s.exponent = -1;
+    if (point < 64 && significand >> point != 0) {
+        char reversed[20];
+        std::size_t n = 0;
+        for (std::uint64_t whole = significand >> point; whole != 0; whole /= 10)
+            reversed[n++] = static_cast<char>('0' + whole % 10);
+        s.exponent = static_cast<int>(n) - 1;
+        while (n > 0 && s.digits.size() < count) s.digits += reversed[--n];
+    }
+    // The binary fraction times 10 gives the next decimal digit above the point.
+    const Wide below_point = (Wide{1} << point) - 1;
+    Wide rest = significand & below_point;
+    while (s.digits.size() < count) {
+        rest *= 10;
+        const auto digit = static_cast<char>('0' + static_cast<int>(rest >> point));
+        rest &= below_point;
+        if (s.digits.empty() && digit == '0') {
+            --s.exponent;
+        } else {
+            s.digits += digit;
+        }
+    }
+    return true;
 }
 
 // Rounds the digit string half up at the given decimal place and lays out sign, integer part,
@@ -102,7 +139,7 @@ std::string FixedText(Real48 value, int width, int decimals) {
     constexpr int kCutDigits = 12;
     const long double x = value.ToExtended();
     Significant s;
-    if (x != 0) {
+    if (x != 0 && !CutDigits(std::fabs(x), kCutDigits, s)) {
         s = ScientificDigits(std::fabs(x), kExactPrecision);
         s.digits.resize(kCutDigits);
     }

@@ -99,6 +99,7 @@ TEST(FixedText, SixByteValues) {
         {0x7FFFFFFFFFA8, 0, 0, "1099511627800"},        // 2^40 - 1 = 1099511627775
         // 99999999999991... x 10^24: the carry runs past the first digit.
         {0x16769950B5FF, 0, 0, "100000000000000000000000000000000000000"}, // 1e38
+        {0x000000000001, 0, 11, "0.00000000000"},                          // 2^-128, the smallest
     };
     for (const SixByteCase& c : cases) {
         EXPECT_EQ(FixedText(Real48::FromBits(c.bits), c.width, c.decimals), c.text)
