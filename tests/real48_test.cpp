@@ -313,7 +313,7 @@ TEST(Real48, SineAndCosineAreExactlyZeroAtTheTypesPi) {
 // Whole multiples of the type's pi come off exactly, however large the argument.
 TEST(Real48, SineReducesByTheTypesPi) {
     const Real48 one = R(1);
-    EXPECT_EQ(Sin(Pi() - one), Sin(one)); // one pi: sign changes back
+    EXPECT_EQ(Sin(Pi() - one), Sin(one)); // sin(pi - x) = sin x
     EXPECT_EQ(Sin(one - Pi()), -Sin(one));
     EXPECT_EQ(Sin(Pi() * R(0x1p20L) + one), Sin(one)); // exact sum, even multiple
     EXPECT_EQ(Sin(Pi() * R(0x1p20L) - one), -Sin(one));
