@@ -93,8 +93,8 @@ Real48 Sum(Parts x, Parts y, Location where) {
         return Real48::FromBits(Round(y.negative, y.significand, y.exponent, where));
     if (x.exponent < y.exponent) std::swap(x, y);
     // An operand more than 64 places below the other is under a quarter of the larger one's
-    // last place: it cannot change the rounded result, so moving it up to 64 places keeps it
-    // exact in 128 bits and changes nothing.
+    // last place and cannot change the rounded result; moving it up to 64 places below keeps
+    // the sum within 128 bits and changes nothing.
     const int shift = std::min(x.exponent - y.exponent, 64);
     const Wide larger = Wide{x.significand} << shift;
     const int exponent = x.exponent - shift;
