@@ -94,11 +94,12 @@ void OpenScreen() {
         each_statement = true;
         glyphs = LocaleIsUtf8();
         for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) Catch(signal, OnEnd);
-        // A line feed moves one row down without going back to the left edge, Ctrl-C is not
-        // echoed by the terminal, and a break does not throw away what is already written.
+        // A line feed moves one row down without going back to the left edge. Keys are not
+        // echoed, Ctrl-C among them, as the keyboard is not read: the screen shows the report
+        // only. A break does not throw away what is already written.
         termios run = saved;
         run.c_oflag &= ~(ONLCR | OCRNL);
-        run.c_lflag &= ~ECHOCTL;
+        run.c_lflag &= ~(ECHO | ECHOCTL);
         run.c_lflag |= NOFLSH;
         tcsetattr(tty, TCSADRAIN, &run);
     } else {

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""featchk on a real terminal: a tmux pane of 80 by 24 on a private server.
+
+Each test writes a data file and a small shell script that runs featchk in the pane with its
+standard output sent to a file, and records the exit status and `stty -g` before and after.
+
+    terminal_test.py FEATCHK
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+PROGRAM = None
+WIDTH, HEIGHT = 80, 24
+HEADER = ["", "Quorvex  feature data error test in data file    VANTREL.DOC", "", ""]
+
+
+def totals(errors, features):
+    return [f" total number of errors:   {errors}", f"  features tested:         {features}"]
+
+
+def wait_for(what, condition, timeout=20):
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Terminal(unittest.TestCase):
+    runs = 0
+
+    def start(self, data, locale="C.UTF-8", command=None):
+        """Runs featchk in a fresh pane on the data file's bytes (or a FIFO when data is None)."""
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.path = Path(folder.name)
+        Terminal.runs += 1
+        self.socket = f"featchk-test-{os.getpid()}-{Terminal.runs}"
+        self.addCleanup(subprocess.run, ["tmux", "-L", self.socket, "kill-server"],
+                        stderr=subprocess.DEVNULL)
+        data_file = self.path / "Vantrel.doc"
+        if data is None:
+            os.mkfifo(data_file)
+        else:
+            data_file.write_bytes(data)
+        run = command or f"'{PROGRAM}'"
+        (self.path / "run.sh").write_text(f"""
+cd '{self.path}'
+echo text from before the run
+stty -g > before
+{run} > stdout
+echo $? > status.new
+read -t 1 leftover; echo "[$leftover]" > typed
+stty -g > after
+mv status.new status
+exec sleep 600
+""")
+        environment = dict(os.environ, LC_ALL=locale, LANG=locale)
+        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
+                        "-x", str(WIDTH), "-y", str(HEIGHT), "-s", "featchk",
+                        f"bash --noprofile --norc '{self.path}/run.sh'"],
+                       env=environment, check=True)
+
+    def finish(self):
+        """Waits for the run's end; returns the exit status and the screen's rows."""
+        status = self.path / "status"
+        wait_for("the end of the run", status.exists)
+        self.assertEqual((self.path / "after").read_text(), (self.path / "before").read_text(),
+                         "the terminal's settings are not restored")
+        return int(status.read_text()), self.screen()
+
+    def screen(self, history=False):
+        extra = ["-S", "-"] if history else []
+        shown = subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-p", "-t", "featchk",
+                                *extra], capture_output=True, check=True).stdout.decode()
+        rows = shown.split("\n")[:-1]
+        while rows and rows[-1] == "":
+            rows.pop()
+        return rows
+
+    def keys(self, *keys):
+        subprocess.run(["tmux", "-L", self.socket, "send-keys", "-t", "featchk", *keys],
+                       check=True)
+
+    def open_fifo(self):
+        """The writing end of the FIFO, once featchk has opened it for reading."""
+        def opened():
+            try:
+                self.fifo = os.open(self.path / "Vantrel.doc", os.O_WRONLY | os.O_NONBLOCK)
+                return True
+            except OSError:
+                return False
+        wait_for("featchk to open the data file", opened)
+        self.addCleanup(os.close, self.fifo)
+
+    def test_report_on_the_cleared_screen_and_none_on_standard_output(self):
+        self.start(b'"Uluru",NT,-25.3444,131.0369,rock\r\n"Kakadu",NT\r\n')
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows, HEADER + ['[2] "Kakadu",NT', "    (too few commas   1)", ""]
+                         + totals(1, 2))
+        self.assertEqual((self.path / "stdout").read_bytes(), b"")
+
+    def test_record_bytes_as_glyphs_and_control_bytes_acting_as_on_the_console(self):
+        # A tab, an escape sequence, a line feed inside the record, a backspace, a bell, a
+        # letter above 0x7F and a zero byte.
+        data = b'"A\tB\x1b[2J",x\nyz\r\n"Back",sp\x08ace\x07!\x82\x00|\r\n'
+        for locale, first, second in [
+                ("C.UTF-8", '[1] "A○B←[2J",x', '[2] "Back",sace!é |'),
+                ("C", '[1] "A?B?[2J",x', '[2] "Back",sace!??|')]:
+            with self.subTest(locale):
+                self.start(data, locale)
+                status, rows = self.finish()
+                self.assertEqual(status, 0)
+                # The line feed goes one row down without going back to the left edge.
+                self.assertEqual(rows[4:10], [first, " " * len(first) + "yz",
+                                              "    (too few commas   1)", "", second,
+                                              "    (too few commas   1)"])
+
+    def test_a_long_record_wraps_at_the_right_edge(self):
+        record = b'"Great Dividing Range",QLD' + b"".join(b"%03d," % n for n in range(57))
+        self.start(record[:255] + b"\r\n")
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        shown = "[1] " + record[:255].decode()
+        self.assertEqual(rows[4:8], [shown[0:80], shown[80:160], shown[160:240], shown[240:]])
+
+    def test_a_report_longer_than_the_screen_scrolls_with_the_totals_last(self):
+        count = 12
+        self.start(b"".join(b'"Feature %d",1,2\r\n' % n for n in range(1, count + 1)))
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        report = HEADER[:]
+        for n in range(1, count + 1):
+            report += [f'[{n}] "Feature {n}",1,2', "    (too few commas   2)", ""]
+        report += totals(count, count)
+        self.assertEqual(rows, report[-HEIGHT + 1:])
+        self.assertEqual(self.screen(history=True)[-len(report):], report)
+
+    def test_keyboard_break_is_noticed_after_the_next_piece_of_output(self):
+        self.start(None)
+        self.open_fifo()
+        os.write(self.fifo, b'"Kakadu",NT\r\n')
+        wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        self.keys("typed ahead", "Enter", "C-c")
+        # Nothing shows the break until featchk writes again: the "[" that opens the next block.
+        # Records follow one at a time in case the key has not reached featchk yet.
+        for number in range(2, 50):
+            os.write(self.fifo, b'"Uluru",NT\r\n')
+            wait_for("the next output", lambda: any(
+                row.startswith(f"[{number}]") or row.endswith("^C") for row in self.screen()))
+            if (self.path / "status").exists() or "^C" in self.screen()[-1]:
+                break
+        status, rows = self.finish()
+        self.assertEqual(status, 255)
+        self.assertEqual(rows[-1], "[^C")
+        self.assertFalse(any("features tested" in row for row in rows))
+        self.assertEqual((self.path / "typed").read_text(), "[]\n", "typed-ahead input kept")
+
+    def test_settings_restored_when_the_run_is_ended_by_a_signal(self):
+        for ending in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(ending.name):
+                self.start(None, command=f"sh -c 'echo $$ > pid; exec \"{PROGRAM}\"'")
+                self.open_fifo()
+                wait_for("the header", lambda: HEADER[1] in self.screen())
+                os.kill(int((self.path / "pid").read_text()), ending)
+                status, _ = self.finish()
+                self.assertEqual(status, 128 + ending)
+
+
+if __name__ == "__main__":
+    PROGRAM = str(Path(sys.argv.pop(1)).resolve())
+    unittest.main()
