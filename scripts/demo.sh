@@ -4,3 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
+
+# featchk reads Vantrel.doc from the current folder and writes its report on the terminal
+# (clearing it), so it runs last.
+(cd samples && ../build/featchk)
