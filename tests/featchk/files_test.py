@@ -5,10 +5,13 @@ larger than one read, whose line ends and long lines fall on the edges of the re
     files_test.py FEATCHK
 """
 import os
+import pty
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
+import tty
 import unittest
 from pathlib import Path
 
@@ -34,6 +37,14 @@ def padded(data, end):
     """A well-formed line that takes data up to offset end."""
     line = b'"Pad",1,2,3,4'
     return line + b"x" * (end - len(data) - len(line) - 2) + b"\r\n"
+
+
+def read_or_end(master):
+    """What a pseudo-terminal shows next; empty once the program has ended and closed it."""
+    try:
+        return os.read(master, 4096)
+    except OSError:
+        return b""
 
 
 class Folder(unittest.TestCase):
@@ -65,6 +76,31 @@ class DataFileFailures(Folder):
         done = self.run_featchk()
         self.assertEqual((done.returncode, done.stdout),
                          (5, HEADER + b"Runtime error 005 at 0001:0020.\r\n"))
+
+
+class KeyboardBreak(Folder):
+    def test_break_shown_after_the_next_piece_without_totals(self):
+        # Standard output is a character device that is not the controlling terminal: each
+        # completed line is handed on at once, as plain bytes.
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        fifo = self.path / "Vantrel.doc"
+        os.mkfifo(fifo)
+        run = subprocess.Popen([PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+                               stdout=slave, start_new_session=True)
+        os.close(slave)
+        shown = b""
+        with open(fifo, "wb", buffering=0) as data:
+            data.write(b'"Kakadu",NT\r\n')
+            first = HEADER + b'[1] "Kakadu",NT\r\n    (too few commas   1)\r\n\r\n'
+            while len(shown) < len(first):
+                shown += os.read(master, 4096)
+            run.send_signal(signal.SIGINT)
+            data.write(GOOD + FAULTY)
+        while chunk := read_or_end(master):
+            shown += chunk
+        os.close(master)
+        self.assertEqual((run.wait(timeout=60), shown), (255, first + b"[^C\r\n"))
 
 
 class OutputFailures(Folder):
