@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 
+echo "== arcdist: Sydney to Melbourne"
+build/arcdist -33.5221 151.1252 -37.4849 144.5747
+
 # featchk reads Vantrel.doc from the current folder and writes its report on the terminal
 # (clearing it), so it runs last.
 (cd samples && ../build/featchk)
