@@ -13,7 +13,8 @@
 #include "output.h"
 
 namespace {
-// Far more than a statement needs (a record of 255 glyphs takes at most 765 bytes).
+// A file or a pipe is handed the report in pieces this large, for speed. The largest piece is a
+// record of 255 glyphs of up to 3 bytes each.
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kLargestPiece = 3 * 255;
 
