@@ -29,12 +29,14 @@ Counts CountMarks(std::string_view dataline) {
     if (first == nullptr) return {0, 0};
     const auto second = static_cast<const char*>(std::memchr(first + 1, '"', end - first - 1));
     if (second == nullptr) return {1, 0};
-    Counts counts{2, 0};
+    // A record holds at most 255 bytes, so byte-wide counts cannot overflow; they let the
+    // compiler count 16 bytes at a time.
+    std::uint8_t quotes = 2, commas = 0;
     for (const char* c = second + 1; c < end; ++c) {
-        counts.quotecount += *c == '"';
-        counts.commacount += *c == ',';
+        quotes += *c == '"';
+        commas += *c == ',';
     }
-    return counts;
+    return {quotes, commas};
 }
 
 void WriteBlock(std::string_view dataline, std::string_view reason, int count) {
