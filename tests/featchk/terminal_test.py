@@ -36,7 +36,8 @@ class Terminal(unittest.TestCase):
     runs = 0
 
     def start(self, data, locale="C.UTF-8", command=None):
-        """Runs featchk in a fresh pane on the data file's bytes (or a FIFO when data is None)."""
+        """Runs featchk in a fresh pane on the data file's bytes, a FIFO when data is None, or
+        a link to the path when data is a Path."""
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.path = Path(folder.name)
@@ -47,6 +48,8 @@ class Terminal(unittest.TestCase):
         data_file = self.path / "Vantrel.doc"
         if data is None:
             os.mkfifo(data_file)
+        elif isinstance(data, Path):
+            data_file.symlink_to(data)
         else:
             data_file.write_bytes(data)
         run = command or f"'{PROGRAM}'"
@@ -162,6 +165,14 @@ exec sleep 600
         self.assertEqual(rows[-1], "[^C")
         self.assertFalse(any("features tested" in row for row in rows))
         self.assertEqual((self.path / "typed").read_text(), "[]\n", "typed-ahead input kept")
+
+    def test_a_run_time_failure_reported_on_standard_output_and_settings_restored(self):
+        # Reading a process's own memory at offset 0 fails with EIO.
+        self.start(Path("/proc/self/mem"))
+        status, rows = self.finish()
+        self.assertEqual((status, rows), (5, HEADER[:2]))
+        self.assertEqual((self.path / "stdout").read_bytes(),
+                         b"Runtime error 005 at 0001:0020.\r\n")
 
     def test_settings_restored_when_the_run_is_ended_by_a_signal(self):
         for ending in (signal.SIGTERM, signal.SIGHUP):
