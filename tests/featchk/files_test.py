@@ -11,6 +11,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import tty
 import unittest
 from pathlib import Path
@@ -37,6 +38,11 @@ def padded(data, end):
     """A well-formed line that takes data up to offset end."""
     line = b'"Pad",1,2,3,4'
     return line + b"x" * (end - len(data) - len(line) - 2) + b"\r\n"
+
+
+def waiting_to_read(pid):
+    """Whether the process is blocked in read(2)."""
+    return Path(f"/proc/{pid}/syscall").read_text().split()[0] == "0"
 
 
 def read_or_end(master):
@@ -95,6 +101,9 @@ class KeyboardBreak(Folder):
             first = HEADER + b'[1] "Kakadu",NT\r\n    (too few commas   1)\r\n\r\n'
             while len(shown) < len(first):
                 shown += os.read(master, 4096)
+            # Once featchk waits for more data, its next output is the next block's "[".
+            while not waiting_to_read(run.pid):
+                time.sleep(0.01)
             run.send_signal(signal.SIGINT)
             data.write(GOOD + FAULTY)
         while chunk := read_or_end(master):

@@ -147,23 +147,29 @@ exec sleep 600
         self.assertEqual(self.screen(history=True)[-len(report):], report)
 
     def test_keyboard_break_is_noticed_after_the_next_piece_of_output(self):
-        self.start(None)
+        self.start(None, command=f"sh -c 'echo $$ > pid; exec \"{PROGRAM}\"'")
         self.open_fifo()
         os.write(self.fifo, b'"Kakadu",NT\r\n')
         wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        proc = Path(f"/proc/{int((self.path / 'pid').read_text())}")
+
+        def waits_to_read():
+            return (proc / "syscall").read_text().split()[0] == "0"
+
+        def wakeups():
+            return next(int(line.split()[1]) for line in (proc / "status").read_text().splitlines()
+                        if line.startswith("voluntary_ctxt_switches"))
+
+        wait_for("featchk to wait for data", waits_to_read)
+        before = wakeups()
         self.keys("typed ahead", "Enter", "C-c")
-        # Nothing shows the break until featchk writes again: the "[" that opens the next block.
-        # Records follow one at a time in case the key has not reached featchk yet.
-        for number in range(2, 50):
-            os.write(self.fifo, b'"Uluru",NT\r\n')
-            wait_for("the next output", lambda: any(
-                row.startswith(f"[{number}]") or row.endswith("^C") for row in self.screen()))
-            if (self.path / "status").exists() or "^C" in self.screen()[-1]:
-                break
+        # The break wakes featchk, which notes it and waits for data again; nothing is shown
+        # until it writes again: the "[" that opens the next block.
+        wait_for("the break to reach featchk", lambda: wakeups() > before and waits_to_read())
+        os.write(self.fifo, b'"Uluru",NT\r\n')
         status, rows = self.finish()
         self.assertEqual(status, 255)
-        self.assertEqual(rows[-1], "[^C")
-        self.assertFalse(any("features tested" in row for row in rows))
+        self.assertEqual(rows[4:], ['[1] "Kakadu",NT', "    (too few commas   1)", "", "[^C"])
         self.assertEqual((self.path / "typed").read_text(), "[]\n", "typed-ahead input kept")
 
     def test_a_run_time_failure_reported_on_standard_output_and_settings_restored(self):
