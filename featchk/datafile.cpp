@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "screen.h"
@@ -75,10 +74,8 @@ bool MoreData() {
 void OpenDataFile() {
     file = open(kName, O_RDONLY | O_CLOEXEC);
     if (file < 0 && errno == ENOENT) file = OpenMatching();
+    // A folder opens like a file; its first read fails (EISDIR), after the header is shown.
     if (file < 0) ScreenFailure(errno, kOpenFailed);
-    // A folder opens, but it cannot be read as a file.
-    struct stat status;
-    if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) ScreenFailure(EISDIR, kOpenFailed);
 }
 
 bool NextRecord(std::string_view& record) {
