@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "screen.h"
+#include "well_formed.h"
 
 namespace {
 constexpr char kName[] = "Vantrel.doc";
@@ -25,9 +26,11 @@ int file = -1;
 char block[kBlockSize];
 std::size_t at = 0; // the unread data is block[at, end)
 std::size_t end = 0;
-bool last_block = false;     // 0x1A or the physical end has been reached: nothing more is read
-bool skip_line_feed = false; // the previous record ended with a carriage return
-char line[kRecordSize];      // a record whose line goes on past the block
+bool last_block = false;      // 0x1A or the physical end has been reached: nothing more is read
+bool skip_line_feed = false;  // the previous record ended with a carriage return
+std::size_t sweep_from = 0;   // where the next sweep over well-formed lines may start
+std::size_t sweep_misses = 0; // sweeps in a row that proved nothing
+char line[kRecordSize];       // a record whose line goes on past the block
 
 // Opens the file in the current folder whose name matches kName ignoring case (as copied from
 // media that keeps names in capitals); the first in byte order when there are several. Without
@@ -61,6 +64,7 @@ bool MoreData() {
     while (got < 0 && errno == EINTR);
     if (got < 0) ScreenFailure(errno, kReadFailed);
     at = 0;
+    sweep_from = 0;
     end = static_cast<std::size_t>(got);
     if (got == 0) last_block = true;
     if (const void* stop = std::memchr(block, kEndOfData, end)) {
@@ -76,6 +80,19 @@ void OpenDataFile() {
     if (file < 0 && errno == ENOENT) file = OpenMatching();
     // A folder opens like a file; its first read fails (EISDIR), after the header is shown.
     if (file < 0) ScreenFailure(errno, kOpenFailed);
+}
+
+std::uint64_t SkipWellFormed() {
+    if (at < sweep_from || !MoreData()) return 0;
+    std::uint64_t records = 0;
+    const std::size_t proved = WellFormedPrefix(block + at, end - at, records);
+    at += proved;
+    if (proved > 0) skip_line_feed = true;
+    // Where the sweep stopped, the lines of its next stretch are read one by one; more of them
+    // each time it proves nothing in a row, as in a file of mostly faulty records.
+    sweep_misses = proved > 0 ? 0 : std::min<std::size_t>(sweep_misses + 1, 64);
+    sweep_from = at + kProofStretch * (sweep_misses + 1);
+    return records;
 }
 
 bool NextRecord(std::string_view& record) {

@@ -7,11 +7,16 @@
 // same whatever the file's size.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // Opens the data file; when no file has exactly its name, one that matches it ignoring case. A
 // file that cannot be opened or read ends the run before anything is shown.
 void OpenDataFile();
+
+// Goes past the next records as far as a fast sweep proves them well formed, and returns their
+// number. A record that is not well formed is never skipped.
+std::uint64_t SkipWellFormed();
 
 // The next record, valid until the next call; false at the end of the data. A failed read ends
 // the run.

@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
     ScreenEndLine();
     ScreenEndLine();
     std::string_view dataline;
-    while (NextRecord(dataline)) {
+    for (;;) {
+        // Well-formed records write nothing: those the sweep goes past are only counted.
+        featurecount += SkipWellFormed();
+        if (!NextRecord(dataline)) break;
         ++featurecount;
         const auto [quotecount, commacount] = CountMarks(dataline);
         if (quotecount > 2) WriteBlock(dataline, "    (too many quote marks   ", quotecount);

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """featchk without a terminal: failures of the data file and of standard output, and data files
-larger than one read, whose line ends and long lines fall on the edges of the reads.
+larger than one read, whose line ends and long lines fall on the edges of the reads, and runs of
+well-formed records with faulty ones among them.
 
     files_test.py FEATCHK
 """
 import os
 import pty
+import random
 import resource
 import signal
 import subprocess
@@ -173,6 +175,56 @@ class ReadEdges(Folder):
             report += block(records, line[:255], b"too few commas   3")
         done = self.run_featchk(data)
         self.assertEqual((done.returncode, done.stdout), (0, report + totals(PAGES, records)))
+
+
+def judged(data):
+    """The report of data, worked out record by record from the record rules."""
+    data = data.split(b"\x1a", 1)[0]
+    report, errors, number, at = HEADER, 0, 0, 0
+    while at < len(data):
+        end = data.find(b"\r", at)
+        end = len(data) if end < 0 else end
+        record = data[at:end][:255]
+        number += 1
+        quotes, commas = record.count(b'"'), 0
+        if quotes >= 2:
+            second = record.index(b'"', record.index(b'"') + 1)
+            commas = record[second:].count(b",")
+        for count, right, what in ((quotes, 2, b"quote marks"), (commas, 4, b"commas")):
+            if count != right:
+                errors += 1
+                many = b"many" if count > right else b"few"
+                report += block(number, record, b"too %s %s   %d" % (many, what, count))
+        at = end + 1
+        if data[at:at + 1] == b"\n":
+            at += 1
+    return report + totals(errors, number)
+
+
+class SweptRuns(Folder):
+    """Runs of well-formed records are passed over many bytes at a time; faulty records and long
+    lines among them must still be judged one by one."""
+
+    def test_report_is_that_of_judging_each_record(self):
+        rng = random.Random(1989)
+        well_formed = [b'"Uluru",NT,-25.3444,131.0369,rock', b'17,"Shark Bay, West",WA,,,',
+                       b',,"Lake, Eyre",SA,1,2,3', b'"",,,,', b'\n"Line feed",1,2,3,4']
+        rare = [
+            b'"One quote,1,2,3,4', b'"Three"",1,2,3,4', b'"Four""",1,2,3,4', b"No,quote,,,",
+            b'"Three commas",1,2,3', b'"Five commas",1,2,3,4,5', b'"Quote at the end",1,2,3,4"',
+            b"",  # empty record
+            b'"Padded",1,2,3,4' + b" " * 239,  # 255 bytes, well formed
+            b'"Padded",1,2,3,4' + b" " * 240,  # 256 bytes, well formed in the first 255
+            b'"Padded",1,2,3' + b" " * 241 + b",4",  # the 4th comma is byte 256
+            b'"Well formed in its first 255 bytes",1,2,3,4' + b" " * 220 + b",5,6",
+        ]
+        lines = []
+        for _ in range(80000):
+            line = rng.choice(rare) if rng.random() < 0.002 else rng.choice(well_formed)
+            lines.append(line + rng.choice([b"\r\n"] * 9 + [b"\r"]))
+        data = b"".join(lines)
+        done = self.run_featchk(data)
+        self.assertEqual((done.returncode, done.stdout), (0, judged(data)))
 
 
 if __name__ == "__main__":
