@@ -1,6 +1,7 @@
 // featchk: checks the feature data file record by record. A record must hold exactly two quote
 // marks and, after the second of them, exactly four commas; every record that does not is shown
 // with the reason, and the run ends with the number of faults and of records.
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -39,10 +40,35 @@ Counts CountMarks(std::string_view dataline) {
     return {quotes, commas};
 }
 
+// The record number as text. A file of faulty records shows one number after the other, so the
+// text is counted up from the last one rather than worked out afresh.
+std::string_view FeatureNumber() {
+    static char digits[20]; // right-aligned in the array
+    static std::size_t length = 0;
+    static std::uint64_t shown = 0; // the number in digits; 0 before the first
+    char* const end = digits + sizeof digits;
+    if (shown != 0 && featurecount == shown + 1) {
+        char* digit = end - 1;
+        while (digit >= end - length && *digit == '9') *digit-- = '0';
+        if (digit < end - length) { // the number grows by a digit
+            *digit = '0';
+            ++length;
+        }
+        ++*digit;
+    } else if (featurecount != shown) {
+        char text[sizeof digits];
+        length = static_cast<std::size_t>(
+            std::to_chars(text, text + sizeof text, featurecount).ptr - text);
+        std::memcpy(end - length, text, length);
+    }
+    shown = featurecount;
+    return {end - length, length};
+}
+
 void WriteBlock(std::string_view dataline, std::string_view reason, int count) {
     CountError();
     ScreenText("[");
-    ScreenNumber(featurecount);
+    ScreenText(FeatureNumber());
     ScreenText("] ");
     ScreenRecord(dataline);
     ScreenEndLine();

@@ -135,8 +135,16 @@ void ScreenRecord(std::string_view bytes) {
 }
 
 void ScreenNumber(std::uint64_t value) {
-    char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    constexpr std::size_t kDigits = 20;
+    // With room for any number the digits go straight into the buffer (no hand-over is due,
+    // whatever their count); otherwise as a text, which hands the buffer on where it must.
+    if (used + kDigits <= kBufferSize && pending == 0) {
+        used = static_cast<std::size_t>(
+            std::to_chars(buffer + used, buffer + used + kDigits, value).ptr - buffer);
+        return AfterPiece();
+    }
+    char digits[kDigits];
+    const auto end = std::to_chars(digits, digits + kDigits, value).ptr;
     ScreenText({digits, static_cast<std::size_t>(end - digits)});
 }
 

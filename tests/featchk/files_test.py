@@ -226,6 +226,12 @@ class SweptRuns(Folder):
         done = self.run_featchk(data)
         self.assertEqual((done.returncode, done.stdout), (0, judged(data)))
 
+    def test_numbers_of_faulty_records_in_a_row(self):
+        # Record numbers shown one after the other, through 9, 99 and 999, and after a jump.
+        data = FAULTY * 1005 + GOOD * 3 + FAULTY * 2
+        done = self.run_featchk(data)
+        self.assertEqual((done.returncode, done.stdout), (0, judged(data)))
+
 
 if __name__ == "__main__":
     PROGRAM = str(Path(sys.argv.pop(1)).resolve())
