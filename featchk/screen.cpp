@@ -15,7 +15,7 @@
 namespace {
 // A file or a pipe is handed the report in pieces this large, for speed. The largest piece is a
 // record of 255 glyphs of up to 3 bytes each.
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kLargestPiece = 3 * 255;
 
 // Fixed so that the failure report stays the same from build to build.
