@@ -50,8 +50,8 @@ hyperfine_json() { # NAME HYPERFINE-ARGUMENTS...
   detached hyperfine --style basic --export-json "$results/$name.json" "$@" >"$results/$name.log" 2>&1 ||
     { cat "$results/$name.log"; return 1; }
 }
-arcdist_args="-33.5130 151.1245 -37.4849 144.5747"
-vek_args="56 3340 62520"
+arcdist_args="-33.5221 151.1252 -37.4849 144.5747"
+vek_args="56 3347 62521"
 
 echo "1/5 scanning 1 GiB of well-formed records"
 (cd "$data/good-1g" && hyperfine_json scan -N --warmup 1 --min-runs 3 --max-runs 20 \
