@@ -67,16 +67,20 @@ std::string_view FeatureNumber() {
 
 void WriteBlock(std::string_view dataline, std::string_view reason, int count) {
     CountError();
-    ScreenText("[");
-    ScreenText(FeatureNumber());
-    ScreenText("] ");
-    ScreenRecord(dataline);
-    ScreenEndLine();
-    ScreenText(reason);
-    ScreenNumber(static_cast<std::uint64_t>(count));
-    ScreenText(")");
-    ScreenEndLine();
-    ScreenEndLine();
+    char digits[3]; // a count is at most 255
+    const std::string_view counted(
+        digits, std::to_chars(digits, digits + sizeof digits, count).ptr - digits);
+    using enum ScreenPiece::Kind;
+    ScreenPieces({{kText, "["},
+                  {kText, FeatureNumber()},
+                  {kText, "] "},
+                  {kRecord, dataline},
+                  {kLineEnd},
+                  {kText, reason},
+                  {kText, counted},
+                  {kText, ")"},
+                  {kLineEnd},
+                  {kLineEnd}});
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "screen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -135,16 +136,8 @@ void ScreenRecord(std::string_view bytes) {
 }
 
 void ScreenNumber(std::uint64_t value) {
-    constexpr std::size_t kDigits = 20;
-    // With room for any number the digits go straight into the buffer (no hand-over is due,
-    // whatever their count); otherwise as a text, which hands the buffer on where it must.
-    if (used + kDigits <= kBufferSize && pending == 0) {
-        used = static_cast<std::size_t>(
-            std::to_chars(buffer + used, buffer + used + kDigits, value).ptr - buffer);
-        return AfterPiece();
-    }
-    char digits[kDigits];
-    const auto end = std::to_chars(digits, digits + kDigits, value).ptr;
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     ScreenText({digits, static_cast<std::size_t>(end - digits)});
 }
 
@@ -153,6 +146,42 @@ void ScreenEndLine() {
     if (each_statement) HandOn();
     if (pending != 0) ScreenFailure(pending, kWriteFailed);
     AfterPiece();
+}
+
+void ScreenPieces(std::initializer_list<ScreenPiece> pieces) {
+    // A file or a pipe hands nothing on before the buffer is full, so pieces that fit in it
+    // are copied in one go. A keyboard break that turned up meanwhile undoes the copy, and the
+    // pieces are written one by one so that it is noticed after the first.
+    if (!each_statement && !terminal && pending == 0) {
+        std::size_t size = 0;
+        for (const ScreenPiece& piece : pieces)
+            size += piece.kind == ScreenPiece::kLineEnd ? 2 : piece.bytes.size();
+        if (used + size <= kBufferSize && !broken) {
+            char* out = buffer + used;
+            for (const ScreenPiece& piece : pieces) {
+                const std::string_view bytes =
+                    piece.kind == ScreenPiece::kLineEnd ? "\r\n" : piece.bytes;
+                out = std::copy(bytes.begin(), bytes.end(), out);
+            }
+            if (!broken) {
+                used += size;
+                return;
+            }
+        }
+    }
+    for (const ScreenPiece& piece : pieces) {
+        switch (piece.kind) {
+        case ScreenPiece::kText:
+            ScreenText(piece.bytes);
+            break;
+        case ScreenPiece::kRecord:
+            ScreenRecord(piece.bytes);
+            break;
+        case ScreenPiece::kLineEnd:
+            ScreenEndLine();
+            break;
+        }
+    }
 }
 
 void ScreenFlush() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "run.h"
@@ -25,6 +26,16 @@ void ScreenNumber(std::uint64_t value);
 
 // The line end CR LF, completing the statement; a failed write ends the run with its report.
 void ScreenEndLine();
+
+// One piece of a list written by ScreenPieces: a text, a record's bytes, or a line end.
+struct ScreenPiece {
+    enum Kind { kText, kRecord, kLineEnd } kind;
+    std::string_view bytes = {};
+};
+
+// The pieces in order, exactly as the calls above would write them one by one, but in one go
+// where they fit in a file's or a pipe's buffer (a file of faulty records has tens of millions).
+void ScreenPieces(std::initializer_list<ScreenPiece> pieces);
 
 // Hands on everything still collected; a failed write ends the run with its report.
 void ScreenFlush();

@@ -113,6 +113,23 @@ class KeyboardBreak(Folder):
         os.close(master)
         self.assertEqual((run.wait(timeout=60), shown), (255, first + b"[^C\r\n"))
 
+    def test_break_into_a_file_shown_after_the_next_piece(self):
+        # A file is handed whole blocks at a time; the break still ends the run after one piece.
+        fifo = self.path / "Vantrel.doc"
+        os.mkfifo(fifo)
+        with open(self.path / "report", "wb") as report:
+            run = subprocess.Popen([PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+                                   stdout=report, start_new_session=True)
+        with open(fifo, "wb", buffering=0) as data:
+            data.write(b'"Kakadu",NT\r\n')
+            while not waiting_to_read(run.pid):
+                time.sleep(0.01)
+            run.send_signal(signal.SIGINT)
+            data.write(GOOD + FAULTY)
+        first = HEADER + b'[1] "Kakadu",NT\r\n    (too few commas   1)\r\n\r\n'
+        self.assertEqual((run.wait(timeout=60), (self.path / "report").read_bytes()),
+                         (255, first + b"[^C\r\n"))
+
 
 class OutputFailures(Folder):
     """A refused write ends the run with its failure code, never with status 0."""
