@@ -58,9 +58,10 @@ echo "1/5 scanning 1 GiB of well-formed records"
   'wc -l Vantrel.doc' "$bin/featchk" "mawk -f $root/bench/featchk.awk Vantrel.doc")
 
 echo "2/5 reporting 256 MiB of faulty records to a file"
+# Each run writes a new file: freeing the last run's file is not part of the time.
 (cd "$data/faulty-256m" &&
   detached "$bin/featchk" >"$data/report.ref" &&
-  hyperfine_json report --warmup 1 --min-runs 5 --max-runs 15 \
+  hyperfine_json report --warmup 1 --min-runs 5 --max-runs 15 --prepare "rm -f $data/report.out" \
     "$bin/featchk > $data/report.out" "cat $data/report.ref > $data/report.out")
 rm -f "$data/report.out"
 
