@@ -54,8 +54,9 @@ arcdist_args="-33.5221 151.1252 -37.4849 144.5747"
 vek_args="56 3347 62521"
 
 echo "1/5 scanning 1 GiB of well-formed records"
-(cd "$data/good-1g" && hyperfine_json scan -N --warmup 1 --min-runs 3 --max-runs 20 \
-  'wc -l Vantrel.doc' "$bin/featchk" "mawk -f $root/bench/featchk.awk Vantrel.doc")
+(cd "$data/good-1g" &&
+  hyperfine_json scan -N --warmup 2 --runs 30 'wc -l Vantrel.doc' "$bin/featchk" &&
+  hyperfine_json awk -N --warmup 1 --runs 3 "$bin/featchk" "mawk -f $root/bench/featchk.awk Vantrel.doc")
 
 echo "2/5 reporting 256 MiB of faulty records to a file"
 # Each run writes a new file: freeing the last run's file is not part of the time.
@@ -83,8 +84,12 @@ callgrind arcdist "$bin/arcdist" $arcdist_args
 callgrind vek "$bin/vek" $vek_args
 (cd samples && callgrind featchk "$bin/featchk")
 
+# As from a script that takes the output: through a pipe. Five rounds of 200 runs, so that the
+# machine's other work falls on all four alike.
 echo "5/5 1,000 starts each"
-(cd samples && hyperfine_json starts -N --warmup 50 --runs 1000 \
-  /bin/true "$bin/arcdist $arcdist_args" "$bin/vek $vek_args" "$bin/featchk")
+for round in 1 2 3 4 5; do
+  (cd samples && hyperfine_json starts-$round -N --output=pipe --warmup 20 --runs 200 \
+    /bin/true "$bin/arcdist $arcdist_args" "$bin/vek $vek_args" "$bin/featchk")
+done
 
 python3 bench/table.py "$results"

@@ -4,6 +4,7 @@
     table.py RESULTS-FOLDER
 """
 import json
+import statistics
 import sys
 from pathlib import Path
 
@@ -19,17 +20,21 @@ def number(folder, name):
 
 def main():
     folder = Path(sys.argv[1])
-    wc, featchk, mawk = medians(folder, "scan")
+    wc, featchk = medians(folder, "scan")
+    featchk_beside_awk, mawk = medians(folder, "awk")
     report, cat = medians(folder, "report")
     rss_small, rss_large = number(folder, "rss-1m"), number(folder, "rss-1g")
     ir = {name: number(folder, f"ir-{name}") for name in ("true", "arcdist", "vek", "featchk")}
-    start = dict(zip(("true", "arcdist", "vek", "featchk"), medians(folder, "starts")))
+    # The median of each round's medians.
+    rounds = [medians(folder, path.stem) for path in sorted(folder.glob("starts-*.json"))]
+    start = dict(zip(("true", "arcdist", "vek", "featchk"),
+                     (statistics.median(times) for times in zip(*rounds))))
 
     rows = [  # what, measured, ratio, target, met
         ("featchk / wc -l, 1 GiB well-formed", f"{featchk:.3f} s / {wc:.3f} s",
          featchk / wc, "<= 1.2", featchk / wc <= 1.2),
-        ("awk script / featchk, same file", f"{mawk:.2f} s / {featchk:.3f} s",
-         mawk / featchk, ">= 50", mawk / featchk >= 50),
+        ("awk script / featchk, same file", f"{mawk:.2f} s / {featchk_beside_awk:.3f} s",
+         mawk / featchk_beside_awk, ">= 50", mawk / featchk_beside_awk >= 50),
         ("featchk / cat, 256 MiB faulty to a file", f"{report:.3f} s / {cat:.3f} s",
          report / cat, "<= 1.5", report / cat <= 1.5),
         ("featchk peak memory 1 GiB / 1 MiB", f"{rss_large} KiB / {rss_small} KiB",
