@@ -36,21 +36,24 @@ done
 [[ $(dpkg-deb -c "$deb" | grep -c ' ./usr/share/man/man1/.*\.1$') == 3 ]] ||
   fail "the package holds other manual pages than the three"
 
-# Every shared library the programs load must come in through Depends.
+# Every shared library the programs load must come in through Depends (a static build loads
+# none and needs no Depends).
 depends=$(field Depends)
-needed=$(readelf -d "$bin"/* | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
-for library in $needed; do
-  owner=$(dpkg -S "*/$library" 2>/dev/null | head -1 | cut -d: -f1)
+libraries=$(ldd "$bin"/* 2>/dev/null | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | sort -u)
+for library in $libraries; do
+  # With /lib merged into /usr, dpkg knows a library under one of the two names.
+  owner=$( (dpkg -S "$library" || dpkg -S "/usr$library") 2>/dev/null | head -1 | cut -d: -f1) || :
   [[ -n $owner && $depends =~ (^|, )"$owner"( |,|$) ]] ||
     fail "$library (package '$owner') missing from Depends '$depends'"
 done
 
 # The unpacked programs are the built ones: same usage text, ending with status 0.
 usage() {
-  local program=$1 line=$2 got
-  got=$("$bin/$program" </dev/null | od -An -c) || fail "$program usage: status $?"
-  [[ $got == $("$build/$program" </dev/null | od -An -c) ]] || fail "$program usage differs from the build's"
-  "$bin/$program" </dev/null | grep -qxF "$line"$'\r' || fail "$program usage lacks '$line'"
+  local program=$1 line=$2
+  "$bin/$program" </dev/null >"$scratch/got" || fail "$program usage: status $?"
+  "$build/$program" </dev/null >"$scratch/built" || :
+  cmp "$scratch/built" "$scratch/got" || fail "$program usage differs from the build's"
+  grep -qxF "$line"$'\r' "$scratch/got" || fail "$program usage lacks '$line'"
 }
 usage arcdist " USEAGE: arcdist  latitude@start  longitude@start  lat.@end  long.@end"
 usage vek " USEAGE:     VEK  gridzone  easting  northing"
