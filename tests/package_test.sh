@@ -37,9 +37,9 @@ done
   fail "the package holds other manual pages than the three"
 
 # Every shared library the programs load must come in through Depends (a static build loads
-# none and needs no Depends).
+# none, ldd says so and fails, and it needs no Depends).
 depends=$(field Depends)
-libraries=$(ldd "$bin"/* 2>/dev/null | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | sort -u)
+libraries=$(ldd "$bin"/* 2>/dev/null | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | sort -u) || :
 for library in $libraries; do
   # With /lib merged into /usr, dpkg knows a library under one of the two names.
   owner=$( (dpkg -S "$library" || dpkg -S "/usr$library") 2>/dev/null | head -1 | cut -d: -f1) || :
