@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=(cmake g++ python3 libgtest-dev tmux libgeographiclib-dev)
+needed=(cmake g++ python3 libgtest-dev tmux libgeographiclib-dev groff-base mandoc man-db dpkg-dev file)
 missing=()
 for package in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
