@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t kChunk = 64; // bytes compared at once
 constexpr std::size_t kRecordSize = 255;
 static_assert(kProofStretch <= 64 * kChunk, "one bit of history a chunk");
+static_assert((kRecordSize + 1) / kChunk - 1 >= 3,
+              "a line longer than a record leaves three whole chunks without a line end");
 
 // A stretch's marks, with zeros in front and behind for the checks that look 5 marks back or
 // ahead.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+inline constexpr std::size_t kProofStretch = 4096;
+
 // data starts at the first byte of a record (or at the line feed of the line end before it)
 // and holds no end-of-data byte 0x1A. Returns the length of a prefix made of whole lines, each
 // ended by its carriage return, whose records are all well formed and at most 255 bytes long,
@@ -12,5 +14,3 @@
 // such one: at most kProofStretch bytes before a faulty record or a long line, and at 0 on a
 // processor without the instructions the sweep needs.
 std::size_t WellFormedPrefix(const char* data, std::size_t size, std::uint64_t& records);
-
-inline constexpr std::size_t kProofStretch = 4096;
