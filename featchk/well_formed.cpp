@@ -1,6 +1,7 @@
 #include "well_formed.h"
 
 #include <algorithm>
+#include <bit>
 #include <immintrin.h>
 
 // The sweep works a stretch of lines at a time. It first gathers the stretch's quote marks,
@@ -8,7 +9,7 @@
 // line read: quote marks and commas with exactly one quote mark among them, then a quote mark,
 // four commas and the carriage return. That is exactly a record with two quote marks and four
 // commas after the second.
-#define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,lzcnt,popcnt,pclmul")))
+#define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,pclmul")))
 
 namespace {
 constexpr std::size_t kChunk = 64; // bytes compared at once
@@ -61,7 +62,7 @@ WIDE std::size_t ProveStretch(const char* data, std::size_t size, std::uint64_t&
     const std::uint64_t last_marks =
         _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(gathered + count - kChunk), cr);
     if (last_marks == 0) return 0;
-    const std::size_t line_marks = count - _lzcnt_u64(last_marks);
+    const std::size_t line_marks = count - static_cast<std::size_t>(std::countl_zero(last_marks));
     std::size_t length = size;
     for (;;) {
         const std::size_t from = length > kChunk ? length - kChunk : 0;
@@ -69,7 +70,7 @@ WIDE std::size_t ProveStretch(const char* data, std::size_t size, std::uint64_t&
         const std::uint64_t found =
             _mm512_cmpeq_epi8_mask(_mm512_maskz_loadu_epi8(valid, data + from), cr) & valid;
         if (found != 0) {
-            length = from + kChunk - _lzcnt_u64(found);
+            length = from + kChunk - static_cast<std::size_t>(std::countl_zero(found));
             break;
         }
         length = from;
@@ -107,8 +108,8 @@ bool Supported() {
     static const bool supported =
         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
-        __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
+        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+        __builtin_cpu_supports("pclmul");
     return supported;
 }
 } // namespace
