@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Runs the built programs where things go wrong: standard output closed, full or gone, a data
+file that cannot be read, is a directory, a FIFO or larger than 4 GiB, and featchk on a terminal
+that must get its settings back however the run ends.
+
+    faults.py BUILD_DIR      BUILD_DIR holds arcdist, vek and featchk
+
+Every case checks the exit status and the exact bytes that reached standard output: what was
+written before the failing statement, then the failure report when it can still be delivered.
+A case that needs what the machine does not allow (mounting a file system) is skipped with the
+reason, never passed.
+"""
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from pathlib import Path
+
+BUILD = None  # set from the command line
+
+REPORT = re.compile(rb"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n")
+HEADER = b"\r\nQuorvex  feature data error test in data file    VANTREL.DOC\r\n\r\n\r\n"
+
+# A feature file whose report is a few hundred bytes: one well-formed record, then faulty ones.
+FEATURES = b'"good",1,2,3,4\r\n' + b"".join(b'"bad %d",1,2\r\n' % n for n in range(8))
+
+# Each program with arguments for a full report of more than two 128-byte buffers.
+REPORTS = {
+    "arcdist": ["0", "0", "0", "10"],
+    "vek": ["56", "3347", "62521"],
+    "featchk": [],
+}
+
+
+def program(name):
+    return str(BUILD / name)
+
+
+def totals(errors, features):
+    return b" total number of errors:   %d\r\n  features tested:         %d\r\n" % (
+        errors, features)
+
+
+class Folder:
+    """A fresh working folder, holding Vantrel.doc when given its bytes."""
+
+    def __init__(self, features=FEATURES):
+        self.path = Path(tempfile.mkdtemp(prefix="faults-"))
+        if features is not None:
+            (self.path / "Vantrel.doc").write_bytes(features)
+
+    def __enter__(self):
+        return self.path
+
+    def __exit__(self, *_):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def run(name, args=(), cwd=None, stdout=subprocess.PIPE, preexec_fn=None, prefix=()):
+    """Runs a program in a session of its own (no controlling terminal, so featchk's screen is
+    standard output); returns the exit status, standard output (when piped) and standard error."""
+    done = subprocess.run([*prefix, program(name), *args], cwd=cwd, stdin=subprocess.DEVNULL,
+                          stdout=stdout, stderr=subprocess.PIPE, start_new_session=True,
+                          preexec_fn=preexec_fn, timeout=600)
+    return done.returncode, done.stdout, done.stderr
+
+
+def reference(test, name):
+    """The complete report of a normal run, for comparing what got through before a failure."""
+    with Folder() as folder:
+        status, out, err = run(name, REPORTS[name], cwd=folder)
+    test.assertEqual((status, err), (0, b""), name)
+    test.assertGreater(len(out), 256, name)
+    return out
+
+
+class FullFileSystem:
+    """A 4 KiB tmpfs holding one file with room for exactly `room` more bytes; the next write
+    that needs more gets what fits and then ENOSPC."""
+
+    def __init__(self, room):
+        self.room = room
+        self.mount = Path(tempfile.mkdtemp(prefix="full-"))
+
+    def __enter__(self):
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k", "faults", str(self.mount)],
+                              stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            os.rmdir(self.mount)
+            raise unittest.SkipTest("cannot mount a small tmpfs here (%s): the full file system "
+                                    "case was NOT run" % done.stderr.decode().strip())
+        self.file = self.mount / "out"
+        self.file.write_bytes(b"#" * (4096 - self.room))
+        return self
+
+    def __exit__(self, *_):
+        subprocess.run(["umount", str(self.mount)])
+        os.rmdir(self.mount)
+
+
+class LostOutput(unittest.TestCase):
+    """Standard output that refuses the bytes: the run ends with the failure code, never 0, and
+    only what was handed on before the failing write arrived."""
+
+    def test_closed_device_and_gone_reader(self):
+        def closed():
+            os.close(1)
+
+        for name in REPORTS:
+            with self.subTest(program=name, output="closed"), Folder() as folder:
+                self.assertEqual(run(name, REPORTS[name], folder, None, closed)[::2], (9, b""))
+            with self.subTest(program=name, output="/dev/full"), Folder() as folder, \
+                    open("/dev/full", "wb") as full:
+                self.assertEqual(run(name, REPORTS[name], folder, full)[::2], (101, b""))
+            with self.subTest(program=name, output="pipe without reader"), Folder() as folder:
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                try:
+                    self.assertEqual(run(name, REPORTS[name], folder, write_end)[::2], (32, b""))
+                finally:
+                    os.close(write_end)
+
+    def test_full_file_system(self):
+        for name in REPORTS:
+            full = reference(self, name)
+            # Room for one buffer and part of the next: the failure comes in the middle of the
+            # run. Room for all but the last byte: only the final hand-over fails.
+            for room in (200, len(full) - 1):
+                with self.subTest(program=name, room=room), Folder() as folder, \
+                        FullFileSystem(room) as disk, open(disk.file, "ab") as out:
+                    status, _, err = run(name, REPORTS[name], folder, out)
+                    self.assertEqual((status, err), (101, b""))
+                    self.assertEqual(disk.file.read_bytes(), b"#" * (4096 - room) + full[:room])
+
+
+class DataFile(unittest.TestCase):
+    """featchk's data file when it is no ordinary readable file."""
+
+    def test_unreadable_file_fails_with_13_before_anything_is_written(self):
+        with Folder() as folder:
+            os.chmod(folder, 0o755)
+            os.chmod(folder / "Vantrel.doc", 0)
+            # root reads anything; an ordinary user must be refused.
+            nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+            status, out, err = run("featchk", cwd=folder, prefix=nobody)
+            self.assertEqual((status, err), (13, b""))
+            self.assertRegex(out, REPORT.pattern.replace(rb"(\d{3})", b"013") + rb"\Z")
+
+    def test_directory_fails_with_21_after_the_header(self):
+        with Folder(None) as folder:
+            (folder / "Vantrel.doc").mkdir()
+            status, out, err = run("featchk", cwd=folder)
+            self.assertEqual((status, err), (21, b""))
+            self.assertTrue(out.startswith(HEADER), out)
+            self.assertRegex(out[len(HEADER):], REPORT.pattern.replace(rb"(\d{3})", b"021") + rb"\Z")
+
+    def test_fifo_is_read_like_a_file(self):
+        # Records split over many small writes reach the reader in pieces.
+        with Folder() as folder:
+            status, want, _ = run("featchk", cwd=folder)
+        self.assertEqual(status, 0)
+        with Folder(None) as folder:
+            fifo = folder / "Vantrel.doc"
+            os.mkfifo(fifo)
+
+            def feed():
+                with open(fifo, "wb", buffering=0) as writer:
+                    for at in range(0, len(FEATURES), 5):
+                        writer.write(FEATURES[at:at + 5])
+
+            writer = threading.Thread(target=feed)
+            writer.start()
+            status, out, err = run("featchk", cwd=folder)
+            writer.join()
+        self.assertEqual((status, err, out), (0, b"", want))
+
+    def test_file_beyond_4_gib_is_counted_with_flat_memory(self):
+        def sparse(folder, hole):
+            # A good record, one line of NUL bytes across the hole, a last faulty record.
+            with open(folder / "Vantrel.doc", "wb") as data:
+                data.write(b'"first",1,2,3,4\r\n')
+                data.seek(hole)
+                data.write(b'\r\n"last",1,2,3\r\n')
+
+        def measured(folder):
+            child = subprocess.Popen([program("featchk")], cwd=folder, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, start_new_session=True)
+            out = child.stdout.read()
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)
+            return child.returncode, out, usage.ru_maxrss
+
+        nuls = b"\0" * 255
+        want = (HEADER + b"[2] " + nuls + b"\r\n    (too few quote marks   0)\r\n\r\n" +
+                b"[2] " + nuls + b"\r\n    (too few commas   0)\r\n\r\n" +
+                b'[3] "last",1,2,3\r\n    (too few commas   3)\r\n\r\n' + totals(3, 3))
+        sizes = {}
+        for hole in (1 << 20, (1 << 32) + (1 << 20)):
+            with self.subTest(hole=hole), Folder(None) as folder:
+                sparse(folder, hole)
+                status, out, sizes[hole] = measured(folder)
+                self.assertEqual((status, out), (0, want))
+        small, large = sizes.values()
+        self.assertLess(large - small, 8 * 1024, "peak memory in KiB grew with the file: %s" % sizes)
+
+
+class Terminal(unittest.TestCase):
+    """featchk on a terminal (tmux on a private socket, 80x24): the terminal's settings as
+    `stty -g` shows them are the same after the run as before it, however the run ends, and
+    differ while it runs."""
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="tty-"))
+        self.socket = "faults-%d" % os.getpid()
+
+    def tearDown(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, *args], check=True,
+                              stdout=subprocess.PIPE).stdout.decode()
+
+    def wait_for(self, path, what):
+        for _ in range(600):
+            if path.exists() and path.stat().st_size > 0:
+                return path.read_text().strip()
+            time.sleep(0.05)
+        self.fail("gave up waiting for %s; screen:\n%s" % (what, self.screen()))
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "run")
+
+    def start(self):
+        """Starts featchk in the pane; the shell around it saves the settings before and after
+        and the exit status, then waits so that the screen can still be read."""
+        script = ("stty -g > before; sh -c 'echo $$ > pid; exec %s'; echo $? > status; "
+                  "stty -g > after; read wait" % shlex.quote(program("featchk")))
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "run", "-x", "80", "-y", "24",
+                  "-c", str(self.folder), script)
+        self.tty = self.tmux("display-message", "-p", "-t", "run", "#{pane_tty}").strip()
+
+    def finish(self, want_status):
+        status = self.wait_for(self.folder / "status", "the exit status")
+        self.assertEqual(status, str(want_status), self.screen())
+        after = self.wait_for(self.folder / "after", "the settings after the run")
+        self.assertEqual(after, (self.folder / "before").read_text().strip())
+
+    def running_fifo(self):
+        """featchk reading a FIFO that has sent one faulty record and stays open."""
+        fifo = self.folder / "Vantrel.doc"
+        os.mkfifo(fifo)
+        self.start()
+        writer = open(fifo, "wb", buffering=0)
+        writer.write(b"no quotes\r\n")
+        for _ in range(600):
+            if "too few commas" in self.screen():
+                break
+            time.sleep(0.05)
+        during = subprocess.run(["stty", "-g", "-F", self.tty], stdout=subprocess.PIPE,
+                                check=True).stdout.decode().strip()
+        self.assertNotEqual(during, (self.folder / "before").read_text().strip(),
+                            "featchk should change the terminal's settings while it runs")
+        return writer
+
+    def test_normal_end(self):
+        (self.folder / "Vantrel.doc").write_bytes(FEATURES)
+        self.start()
+        self.finish(0)
+        self.assertIn("features tested:         9", self.screen())
+
+    def test_run_time_failure(self):
+        (self.folder / "Vantrel.doc").mkdir()
+        self.start()
+        self.finish(21)
+        self.assertRegex(self.screen(), r"Runtime error 021 at [0-9A-F]{4}:[0-9A-F]{4}\.")
+
+    def woken(self, pid, switches):
+        """Waits until the process has woken from its blocked read: the signal has reached it."""
+        for _ in range(600):
+            if self.switches(pid) > switches:
+                return
+            time.sleep(0.05)
+        self.fail("the signal never reached featchk")
+
+    @staticmethod
+    def switches(pid):
+        status = Path("/proc/%d/status" % pid).read_text()
+        return int(re.search(r"voluntary_ctxt_switches:\s*(\d+)", status).group(1))
+
+    def test_keyboard_break_is_noticed_at_the_next_output(self):
+        writer = self.running_fifo()
+        pid = int((self.folder / "pid").read_text())
+        switches = self.switches(pid)
+        self.tmux("send-keys", "-t", "run", "C-c")
+        self.woken(pid, switches)
+        writer.write(b"one more\r\n")  # the break takes effect at this record's block
+        writer.close()
+        self.finish(255)
+        screen = self.screen()
+        # The first piece of the next block is its "[".
+        self.assertRegex(screen, r"(?m)^\[\^C$")
+        self.assertNotIn("features tested", screen)
+
+    def ended_by(self, number):
+        writer = self.running_fifo()
+        os.kill(int((self.folder / "pid").read_text()), number)
+        self.finish(128 + number)
+        writer.close()
+
+    def test_termination_signal(self):
+        self.ended_by(signal.SIGTERM)
+
+    def test_hangup_signal(self):
+        self.ended_by(signal.SIGHUP)
+
+
+def main():
+    global BUILD
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    BUILD = Path(sys.argv[1]).resolve()
+    unittest.main(argv=[sys.argv[0], "-v"])
+
+
+if __name__ == "__main__":
+    main()
