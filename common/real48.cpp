@@ -1,18 +1,192 @@
 #include "real48.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
+#include <source_location>
+
+#include "run.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the 80-bit extended real with a 64-bit significand");
 
 namespace {
-constexpr int kBias = 129;
-constexpr int kFractionBits = 39;
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kSignificandBits = 40;
+constexpr int kFractionBits = kSignificandBits - 1;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 47;
+// A stored exponent e with significand m (2^39 <= m < 2^40) is the value m * 2^(e - kUnbias).
+constexpr int kUnbias = 129 + kFractionBits;
+constexpr int kLargestExponent = 255;
+
+// A value as sign, integer significand and power of two; significand 0 for zero.
+struct Parts {
+    bool negative;
+    std::uint64_t significand;
+    int exponent;
+};
+
+Parts Unpack(Real48 value) {
+    const std::uint64_t bits = value.Bits();
+    const int exponent = static_cast<int>(bits & 0xFF);
+    if (exponent == 0) return {false, 0, 0};
+    return {(bits & kSignBit) != 0, ((bits >> 8) & kFractionMask) | (kFractionMask + 1),
+            exponent - kUnbias};
+}
+
+int BitWidth(Wide value) {
+    int width = 0;
+    for (; value != 0; value >>= 1) ++width;
+    return width;
+}
+
+// The stored bits of the 6-byte real nearest to magnitude * 2^exponent, halfway away from zero.
+// Only the bits of magnitude count: whatever lies below its last bit cannot move a halfway
+// comparison whose threshold is a whole number of those bits, so callers may drop it.
+std::uint64_t Round(bool negative, Wide magnitude, int exponent, std::source_location where) {
+    if (magnitude == 0) return 0;
+    const int excess = BitWidth(magnitude) - kSignificandBits;
+    if (excess > 0) {
+        const Wide half = Wide{1} << (excess - 1);
+        const bool up = (magnitude & ((half << 1) - 1)) >= half;
+        magnitude = (magnitude >> excess) + up;
+        exponent += excess;
+        if (magnitude >> kSignificandBits) { // rounded up into the next power of two
+            magnitude >>= 1;
+            ++exponent;
+        }
+    } else {
+        magnitude <<= -excess;
+        exponent += excess;
+    }
+    const int stored = exponent + kUnbias;
+    if (stored < 1) return 0;
+    if (stored > kLargestExponent) RunFailure(failure::kOverflow, Here(where));
+    return (negative ? kSignBit : 0) |
+           ((static_cast<std::uint64_t>(magnitude) & kFractionMask) << 8) |
+           static_cast<std::uint64_t>(stored);
+}
+
+// The order of values as one signed integer: exponent above fraction, zero as 0.
+std::int64_t OrderKey(Real48 value) {
+    const Parts parts = Unpack(value);
+    if (parts.significand == 0) return 0;
+    const auto key = static_cast<std::int64_t>(value.Bits() & 0xFF) << kFractionBits |
+                     static_cast<std::int64_t>(parts.significand & kFractionMask);
+    return parts.negative ? -key : key;
+}
+
+Real48 Sum(Parts x, Parts y, std::source_location where) {
+    if (y.significand == 0) std::swap(x, y);
+    if (x.significand == 0)
+        return Real48::FromBits(Round(y.negative, y.significand, y.exponent, where));
+    if (x.exponent < y.exponent) std::swap(x, y);
+    // An operand more than 64 places below the other is under a quarter of the larger one's
+    // last place: it cannot change the rounded result, so moving it up to 64 places keeps it
+    // exact in 128 bits and changes nothing.
+    const int shift = std::min(x.exponent - y.exponent, 64);
+    const Wide larger = Wide{x.significand} << shift;
+    const int exponent = x.exponent - shift;
+    if (x.negative == y.negative)
+        return Real48::FromBits(Round(x.negative, larger + y.significand, exponent, where));
+    if (larger >= y.significand)
+        return Real48::FromBits(Round(x.negative, larger - y.significand, exponent, where));
+    return Real48::FromBits(Round(y.negative, y.significand - larger, exponent, where));
+}
 } // namespace
 
+Real48::Real48(int value)
+    : bits_(Round(value < 0, value < 0 ? -static_cast<std::int64_t>(value) : value, 0,
+                  std::source_location::current())) {}
+
+Real48 Real48::FromExtended(long double value) {
+    const auto where = std::source_location::current();
+    if (std::isnan(value)) RunFailure(failure::kInvalidOperation, Here(where));
+    if (std::isinf(value)) RunFailure(failure::kOverflow, Here(where));
+    if (value == 0) return Real48();
+    int exponent;
+    const long double fraction = std::frexp(std::fabs(value), &exponent);          // in [1/2, 1)
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64)); // exact
+    return FromBits(Round(std::signbit(value), significand, exponent - 64, where));
+}
+
 long double Real48::ToExtended() const {
-    const int exponent = static_cast<int>(bits_ & 0xFF);
-    if (exponent == 0) return 0.0L;
-    const std::uint64_t significand = ((bits_ >> 8) & kFractionMask) | (kFractionMask + 1);
+    const Parts parts = Unpack(*this);
     const long double magnitude =
-        std::ldexp(static_cast<long double>(significand), exponent - kBias - kFractionBits);
-    return (bits_ >> 47) & 1 ? -magnitude : magnitude;
+        std::ldexp(static_cast<long double>(parts.significand), parts.exponent);
+    return parts.negative ? -magnitude : magnitude;
+}
+
+std::int32_t Real48::Trunc() const {
+    const Parts parts = Unpack(*this);
+    if (parts.significand == 0) return 0;
+    // The magnitude is at least 2^(exponent + 39).
+    if (parts.exponent + kFractionBits >= 31)
+        RunFailure(failure::kInvalidOperation, Here(std::source_location::current()));
+    const std::uint64_t magnitude =
+        parts.exponent <= -64 ? 0 : parts.significand >> -parts.exponent;
+    return static_cast<std::int32_t>(parts.negative ? -static_cast<std::int64_t>(magnitude)
+                                                    : magnitude);
+}
+
+Real48 operator+(Real48 a, Real48 b) {
+    return Sum(Unpack(a), Unpack(b), std::source_location::current());
+}
+
+Real48 operator-(Real48 a, Real48 b) {
+    Parts y = Unpack(b);
+    y.negative = !y.negative;
+    return Sum(Unpack(a), y, std::source_location::current());
+}
+
+Real48 operator*(Real48 a, Real48 b) {
+    const Parts x = Unpack(a), y = Unpack(b);
+    return Real48::FromBits(Round(x.negative != y.negative, Wide{x.significand} * y.significand,
+                                  x.exponent + y.exponent, std::source_location::current()));
+}
+
+Real48 operator/(Real48 a, Real48 b) {
+    const auto where = std::source_location::current();
+    const Parts x = Unpack(a), y = Unpack(b);
+    if (y.significand == 0) RunFailure(failure::kDivisionByZero, Here(where));
+    // A quotient of 64 bits or more; its remainder lies below its last bit and is dropped.
+    return Real48::FromBits(Round(x.negative != y.negative,
+                                  (Wide{x.significand} << 64) / y.significand,
+                                  x.exponent - y.exponent - 64, where));
+}
+
+Real48 operator-(Real48 a) {
+    if (Unpack(a).significand == 0) return Real48();
+    return Real48::FromBits(a.Bits() ^ kSignBit);
+}
+
+bool operator==(Real48 a, Real48 b) {
+    return OrderKey(a) == OrderKey(b);
+}
+
+bool operator<(Real48 a, Real48 b) {
+    return OrderKey(a) < OrderKey(b);
+}
+
+Real48 Pi() {
+    // The extended pi's bits beyond the 40th start with 0 followed by both ones and zeros, so
+    // rounding it again lands where rounding the true pi would.
+    static const Real48 pi = Real48::FromExtended(std::numbers::pi_v<long double>);
+    return pi;
+}
+
+Real48 Sin(Real48 x) {
+    // The remainder of two extended reals is exact, so r = x - n * Pi() with n the nearest
+    // integer to x / Pi(); the low bits of n give its parity.
+    int quotient;
+    const long double r = std::remquo(x.ToExtended(), Pi().ToExtended(), &quotient);
+    const long double sine = std::sin(r);
+    return Real48::FromExtended(quotient & 1 ? -sine : sine);
+}
+
+Real48 Cos(Real48 x) {
+    return Sin(Pi() / 2 - x);
 }

@@ -4,22 +4,28 @@
 // value end the run with failure 205, division by zero with 200.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 class Real48 {
   public:
     constexpr Real48() = default;
     Real48(int value); // exact for every 32-bit integer
+    // A fraction would be cut off silently by the int constructor: use FromExtended.
+    template <std::floating_point F> Real48(F) = delete;
 
-    // The nearest 6-byte real (halfway away from zero); failure 205 when too large.
+    // The nearest 6-byte real (halfway away from zero); failure 205 when too large or infinite,
+    // 207 for not-a-number.
     static Real48 FromExtended(long double value);
     // The 48 bits as stored: exponent in bits 0-7, fraction in 8-46, sign in bit 47.
-    static constexpr Real48 FromBits(std::uint64_t bits) { return Real48(bits); }
+    static constexpr Real48 FromBits(std::uint64_t bits) {
+        return Real48(StoredBits{bits & 0xFFFFFFFFFFFF});
+    }
 
     constexpr std::uint64_t Bits() const { return bits_; }
     // Exact: every 6-byte real is a long double.
     long double ToExtended() const;
-    // Toward zero; failure 207 outside the 32-bit range.
+    // Toward zero; failure 207 when the magnitude is 2^31 or more.
     std::int32_t Trunc() const;
 
     friend Real48 operator+(Real48 a, Real48 b);
@@ -27,12 +33,18 @@ class Real48 {
     friend Real48 operator*(Real48 a, Real48 b);
     friend Real48 operator/(Real48 a, Real48 b);
     friend Real48 operator-(Real48 a);
+    // Every value with exponent 0 is the one zero, whatever its other bits.
     friend bool operator==(Real48 a, Real48 b);
     friend bool operator<(Real48 a, Real48 b);
     friend bool operator>(Real48 a, Real48 b) { return b < a; }
+    friend bool operator<=(Real48 a, Real48 b) { return !(b < a); }
+    friend bool operator>=(Real48 a, Real48 b) { return !(a < b); }
 
   private:
-    explicit constexpr Real48(std::uint64_t bits) : bits_(bits) {}
+    struct StoredBits {
+        std::uint64_t bits;
+    };
+    explicit constexpr Real48(StoredBits stored) : bits_(stored.bits) {}
     std::uint64_t bits_ = 0;
 };
 

@@ -1,0 +1,109 @@
+#include "number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+TEST(ParseInteger, ValuesAndErrorPositions) {
+    struct Case {
+        std::string_view text;
+        std::int32_t value;
+        int error;
+    };
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const Case cases[] = {
+        {" 12", 12, 0},
+        {"12 ", 0, 3}, // a trailing blank is a byte after the number
+        {"+7", 7, 0},
+        {"-7", -7, 0},
+        {"007", 7, 0},
+        {"$1F", 31, 0},
+        {"$1f", 31, 0},
+        {"-$10", -16, 0},
+        {"  $0000000001", 1, 0}, // leading zeros do not count against 32 bits
+        {"$7FFFFFFF", 2147483647, 0},
+        {"$80000000", kMin, 0}, // the upper half are the negative numbers
+        {"$FFFFFFFF", -1, 0},
+        {"-$FFFFFFFF", 1, 0},
+        {"$100000000", 0, 10}, // the 9th significant digit exceeds 32 bits
+        {"2147483647", 2147483647, 0},
+        {"-2147483647", -2147483647, 0},
+        {"2147483648", 0, 10}, // position of the digit where the range is exceeded
+        {"-2147483648", 0, 11},
+        {"99999999999x", 0, 10},
+        {"", 0, 1}, // the text ends before the form is complete: length + 1
+        {"   ", 0, 4},
+        {"-", 0, 2},
+        {"$", 0, 2},
+        {" -$", 0, 4},
+        {"1.5", 0, 2},
+        {"12a", 0, 3},
+        {"+-1", 0, 2},
+        {"$G", 0, 2},
+        {"\t1", 0, 1}, // only 0x20 is skipped
+        {"0x1F", 0, 2},
+        {"1 2", 0, 2},
+    };
+    for (const Case& c : cases) {
+        const Parsed<std::int32_t> parsed = ParseInteger(c.text);
+        EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(parsed.error, c.error) << '"' << c.text << '"';
+    }
+}
+
+TEST(ParseReal, ExtendedValues) {
+    struct Case {
+        std::string_view text;
+        long double value;
+    };
+    const Case cases[] = {
+        {".5", 0.5L},
+        {".", 0.0L},
+        {"5.", 5.0L},
+        {"1E2", 100.0L},
+        {"1e2", 100.0L},
+        {"1E+2", 100.0L},
+        {" 2.5", 2.5L},
+        {"-1.5E-3", -0.0015L},
+        {"+.25", 0.25L},
+        {"0.1", 0.1L}, // the nearest extended real, not the double
+        {"12345678901234567890123456789", 12345678901234567890123456789.0L},
+        {"1E64", 1e64L},
+        {"1E$10", 1e16L},      // hexadecimal exponent
+        {"1E$FFFFFFFF", 0.1L}, // its upper half is negative
+        {"1E-4998", 0.0L},     // too small: zero
+        {"1E-4940", 1e-4940L}, // subnormal, kept
+        {"000.000E4998", 0.0L},
+    };
+    for (const Case& c : cases) {
+        const Parsed<long double> parsed = ParseReal<long double>(c.text);
+        EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(parsed.error, 0) << '"' << c.text << '"';
+    }
+}
+
+// Malformed texts give the position of the first byte that does not fit, or the length + 1
+// when the text ends too early; well-formed values out of range give the length + 1.
+TEST(ParseReal, ExtendedErrors) {
+    struct Case {
+        std::string_view text;
+        int error;
+    };
+    const Case cases[] = {
+        {"2.5 ", 4},     {"1E", 3},      {"E2", 1},    {"", 1},       {"  ", 3},  {"-", 2},
+        {"-E1", 2},      {"1.2.3", 4},   {"1E2.5", 4}, {"1E 2", 3},   {"1E-", 4}, {"1E$", 4},
+        {"1E$G", 4},     {"--1", 2},     {"1x", 2},    {"1E4999", 6}, // the exponent's digit that
+                                                                      // exceeds 4998
+        {"1E-50000", 7}, {"1E$1388", 8}, // 5000 in hexadecimal: well formed, out of range
+        {"1.2E4932", 9},                 // larger than the type
+        {"-99E4931", 9}, {"1E4998", 7},
+    };
+    for (const Case& c : cases) {
+        const Parsed<long double> parsed = ParseReal<long double>(c.text);
+        EXPECT_EQ(parsed.value, 0.0L) << '"' << c.text << '"';
+        EXPECT_EQ(parsed.error, c.error) << '"' << c.text << '"';
+    }
+}
