@@ -81,14 +81,15 @@ void CheckLayout(const std::string& text, int width, int decimals, bool minus) {
                minus ? "missing" : "not wanted");
     if (minus) ++at;
     const std::size_t point = decimals > 0 ? text.size() - decimals - 1 : text.size();
-    FUZZ_CHECK(point > at && point <= text.size() &&
-                   text.find_first_not_of("0123456789", at) == point &&
+    const auto digits = [&](std::size_t from, std::size_t to) {
+        return text.find_first_not_of("0123456789", from) >= to;
+    };
+    FUZZ_CHECK(point > at && point <= text.size() && digits(at, point) &&
                    (text[at] != '0' || point == at + 1),
                "\"%s\": integer part", text.c_str());
     if (decimals > 0)
-        FUZZ_CHECK(text[point] == '.' &&
-                       text.find_first_not_of("0123456789", point + 1) == std::string::npos,
-                   "\"%s\": %d decimals", text.c_str(), decimals);
+        FUZZ_CHECK(text[point] == '.' && digits(point + 1, text.size()), "\"%s\": %d decimals",
+                   text.c_str(), decimals);
 }
 
 void CheckValue(FuzzedDataProvider& data) {
