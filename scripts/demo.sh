@@ -4,3 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
+
+echo "== arcdist: Sydney to Melbourne"
+build/arcdist -33.5221 151.1252 -37.4849 144.5747

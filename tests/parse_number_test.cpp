@@ -93,13 +93,29 @@ TEST(ParseReal, ExtendedErrors) {
         int error;
     };
     const Case cases[] = {
-        {"2.5 ", 4},     {"1E", 3},      {"E2", 1},    {"", 1},       {"  ", 3},  {"-", 2},
-        {"-E1", 2},      {"1.2.3", 4},   {"1E2.5", 4}, {"1E 2", 3},   {"1E-", 4}, {"1E$", 4},
-        {"1E$G", 4},     {"--1", 2},     {"1x", 2},    {"1E4999", 6}, // the exponent's digit that
-                                                                      // exceeds 4998
-        {"1E-50000", 7}, {"1E$1388", 8}, // 5000 in hexadecimal: well formed, out of range
-        {"1.2E4932", 9},                 // larger than the type
-        {"-99E4931", 9}, {"1E4998", 7},
+        // clang-format off
+        {"2.5 ", 4}, // a byte after the number
+        {"1x", 2},
+        {"1.2.3", 4},
+        {"1E2.5", 4},
+        {"E2", 1}, // no digits and no point before the exponent
+        {"-E1", 2},
+        {"--1", 2},
+        {"1E 2", 3}, // no exponent after the E
+        {"1E$G", 4},
+        {"1E", 3}, // the text ends too early
+        {"1E-", 4},
+        {"1E$", 4},
+        {"", 1},
+        {"  ", 3},
+        {"-", 2},
+        {"1E4999", 6}, // the exponent's digit that exceeds 4998
+        {"1E-50000", 7},
+        {"1E$1388", 8}, // 5000 in hexadecimal: well formed, out of range
+        {"1.2E4932", 9}, // larger than the type
+        {"-99E4931", 9},
+        {"1E4998", 7},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const Parsed<long double> parsed = ParseReal<long double>(c.text);

@@ -176,9 +176,9 @@ void CheckConversions(FuzzedDataProvider& data) {
     FUZZ_CHECK(Real48(integer).ToExtended() == integer, "Real48(%d)", integer);
 
     const std::uint64_t bits = data.ConsumeIntegral<std::uint64_t>() & kBits;
-    const long double truncated = std::trunc(Value(bits));
-    if (truncated >= -2147483648.0L && truncated <= 2147483647.0L)
-        FUZZ_CHECK(Real48::FromBits(bits).Trunc() == truncated, "Trunc %012llx",
+    // Magnitudes from 2^31 on cannot be truncated, -2^31 itself included.
+    if (std::fabs(Value(bits)) < 0x1p31L)
+        FUZZ_CHECK(Real48::FromBits(bits).Trunc() == std::trunc(Value(bits)), "Trunc %012llx",
                    (unsigned long long)bits);
 }
 } // namespace
