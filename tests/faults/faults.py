@@ -3,7 +3,7 @@
 file that cannot be read, is a directory, a FIFO or larger than 4 GiB, and featchk on a terminal
 that must get its settings back however the run ends.
 
-    faults.py BUILD_DIR      BUILD_DIR holds arcdist, vek and featchk
+    faults.py BUILD_DIR [UNITTEST-ARGS]      BUILD_DIR holds arcdist, vek and featchk
 
 Every case checks the exit status and the exact bytes that reached standard output: what was
 written before the failing statement, then the failure report when it can still be delivered.
@@ -33,7 +33,7 @@ FEATURES = b'"good",1,2,3,4\r\n' + b"".join(b'"bad %d",1,2\r\n' % n for n in ran
 
 # Each program with arguments for a full report of more than two 128-byte buffers.
 REPORTS = {
-    "arcdist": ["0", "0", "0", "10"],
+    "arcdist": ["10", "20", "10", "20"],
     "vek": ["56", "3347", "62521"],
     "featchk": [],
 }
@@ -324,10 +324,10 @@ class Terminal(unittest.TestCase):
 
 def main():
     global BUILD
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
     BUILD = Path(sys.argv[1]).resolve()
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
 
 
 if __name__ == "__main__":
