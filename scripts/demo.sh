@@ -7,3 +7,6 @@ cmake --build build -j"$(nproc)" >/dev/null
 
 echo "== arcdist: Sydney to Melbourne"
 build/arcdist -33.5221 151.1252 -37.4849 144.5747
+
+echo "== vek: grid zone 56, easting 3347, northing 62521"
+build/vek 56 3347 62521
