@@ -34,25 +34,9 @@ Stream& Ready() {
     return stream;
 }
 
-// Writes all of data; on failure returns the failure code (101 for a full disk or a write that
-// hands on nothing).
-int WriteAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno == ENOSPC || errno == EDQUOT ? failure::kDiskFull : errno;
-        }
-        if (written == 0) return failure::kDiskFull;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // A terminal is shown the glyph of every byte above 0x7F; files and pipes get the bytes.
 int HandOnBytes(const char* data, std::size_t size) {
-    if (!stream.show_glyphs) return WriteAll(data, size);
+    if (!stream.show_glyphs) return WriteAll(STDOUT_FILENO, data, size);
     std::string shown;
     for (std::size_t i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
@@ -61,7 +45,7 @@ int HandOnBytes(const char* data, std::size_t size) {
         else
             shown += Cp437Glyph(byte);
     }
-    return WriteAll(shown.data(), shown.size());
+    return WriteAll(STDOUT_FILENO, shown.data(), shown.size());
 }
 
 int HandOnBuffer() {
@@ -88,6 +72,20 @@ void CompleteStatement(std::source_location where) {
     if (s.pending != 0) RunFailure(s.pending, Here(where));
 }
 } // namespace
+
+int WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno == ENOSPC || errno == EDQUOT ? failure::kDiskFull : errno;
+        }
+        if (written == 0) return failure::kDiskFull;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
 
 void WriteText(std::string_view text) {
     Append(text.data(), text.size());

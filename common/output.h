@@ -5,6 +5,7 @@
 // statement appends nothing and completing the statement ends the run with RunFailure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <source_location>
 #include <string_view>
@@ -22,3 +23,7 @@ void EndWrite(std::source_location where = std::source_location::current());
 // Hands on whatever is buffered, as the run ends; returns the failure code of a failed write,
 // or of one still pending, else 0.
 int FlushOutput();
+
+// Writes all of data to the descriptor, retrying after a signal; returns 0 or the failure code
+// (101 for a full disk or a write that hands on nothing, else the error number).
+int WriteAll(int fd, const char* data, std::size_t size);

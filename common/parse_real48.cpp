@@ -1,25 +1,51 @@
 #include "number_form.h"
 #include "number_text.h"
 
+#include <cmath>
+
 namespace {
 constexpr int kExponentLimit = 63;
-// A negative scale below this is applied as 10^-36 first and then the rest.
+// A scale below this is first applied as a division by 10^36, which leaves the rest in range.
 constexpr int kFirstScale = -36;
 constexpr int kScaleLimit = 38;
-// From halfway above the largest value, (2 - 2^-39) x 2^126, rounding reaches 2^127.
+// From halfway above the largest value, (2 - 2^-39) x 2^126, rounding leaves the type.
 constexpr long double kTooLarge = 0x1.ffffffffffp126L;
+
+// The nearest 6-byte real to 10^power, for powers within the scale limit. The extended real
+// nearest to each of them rounds again to the nearest 6-byte real.
+Real48 PowerOfTen(int power) {
+    return Real48::FromExtended(std::pow(10.0L, static_cast<long double>(power)));
+}
+
+// Whether a*b + c would round past the largest value; checked before the operations run, so
+// that a number too large for the type is a parse error and not a run-time failure.
+bool Overflows(Real48 a, Real48 b, Real48 c = Real48()) {
+    return std::fabs(a.ToExtended() * b.ToExtended() + c.ToExtended()) >= kTooLarge;
+}
 } // namespace
 
-// The value is the extended real nearest the decimal value, rounded to the nearest 6-byte real;
-// below the smallest 6-byte real it becomes zero.
+// As the type reads numbers: the digits accumulate in the type, each step rounded, and the value
+// is then multiplied by the type's own power of ten (after a division by 10^36 for scales below
+// -36). Negative powers are therefore the type's rounded reciprocals, so 60.6 reads as 606 times
+// the type's 0.1, a hair above 60.6.
 template <> Parsed<Real48> ParseReal<Real48>(std::string_view text) {
     const RealForm form = ReadRealForm(text, kExponentLimit);
     if (form.error != 0) return {Real48(), form.error};
-    const int rest = form.scale < kFirstScale ? form.scale - kFirstScale : form.scale;
-    if (rest < -kScaleLimit || rest > kScaleLimit) return {Real48(), OutOfRange(text)};
-    // The digits are read as an integer of the type before they are scaled.
-    if (DecimalValue(form.digits, 0) >= kTooLarge) return {Real48(), OutOfRange(text)};
-    const long double magnitude = DecimalValue(form.digits, form.scale);
-    if (magnitude >= kTooLarge) return {Real48(), OutOfRange(text)};
-    return {Real48::FromExtended(form.negative ? -magnitude : magnitude), 0};
+    int scale = form.scale;
+    const bool divide_first = scale < kFirstScale;
+    if (divide_first) scale -= kFirstScale;
+    if (scale < -kScaleLimit || scale > kScaleLimit) return {Real48(), OutOfRange(text)};
+
+    const Real48 ten(10);
+    Real48 value;
+    for (const char digit : form.digits) {
+        const Real48 next(digit - '0');
+        if (Overflows(value, ten, next)) return {Real48(), OutOfRange(text)};
+        value = value * ten + next;
+    }
+    if (divide_first) value = value / PowerOfTen(-kFirstScale);
+    const Real48 power = PowerOfTen(scale);
+    if (Overflows(value, power)) return {Real48(), OutOfRange(text)};
+    value = value * power;
+    return {form.negative ? -value : value, 0};
 }

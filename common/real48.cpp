@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <source_location>
 
 #include "run.h"
 
@@ -21,6 +20,15 @@ constexpr std::uint64_t kSignBit = std::uint64_t{1} << 47;
 // A stored exponent e with significand m (2^39 <= m < 2^40) is the value m * 2^(e - kUnbias).
 constexpr int kUnbias = 129 + kFractionBits;
 constexpr int kLargestExponent = 255;
+
+// Where each operation of the type reports its failures: fixed, so that a failure report reads
+// the same from one build to the next.
+constexpr Location kAddAt{0x0048, 0x0010};
+constexpr Location kSubtractAt{0x0048, 0x0020};
+constexpr Location kMultiplyAt{0x0048, 0x0030};
+constexpr Location kDivideAt{0x0048, 0x0040};
+constexpr Location kConvertAt{0x0048, 0x0050};
+constexpr Location kTruncateAt{0x0048, 0x0060};
 
 // A value as sign, integer significand and power of two; significand 0 for zero.
 struct Parts {
@@ -46,7 +54,7 @@ int BitWidth(Wide value) {
 // The stored bits of the 6-byte real nearest to magnitude * 2^exponent, halfway away from zero.
 // Only the bits of magnitude count: whatever lies below its last bit cannot move a halfway
 // comparison whose threshold is a whole number of those bits, so callers may drop it.
-std::uint64_t Round(bool negative, Wide magnitude, int exponent, std::source_location where) {
+std::uint64_t Round(bool negative, Wide magnitude, int exponent, Location where) {
     if (magnitude == 0) return 0;
     const int excess = BitWidth(magnitude) - kSignificandBits;
     if (excess > 0) {
@@ -64,7 +72,7 @@ std::uint64_t Round(bool negative, Wide magnitude, int exponent, std::source_loc
     }
     const int stored = exponent + kUnbias;
     if (stored < 1) return 0;
-    if (stored > kLargestExponent) RunFailure(failure::kOverflow, Here(where));
+    if (stored > kLargestExponent) RunFailure(failure::kOverflow, where);
     return (negative ? kSignBit : 0) |
            ((static_cast<std::uint64_t>(magnitude) & kFractionMask) << 8) |
            static_cast<std::uint64_t>(stored);
@@ -79,14 +87,14 @@ std::int64_t OrderKey(Real48 value) {
     return parts.negative ? -key : key;
 }
 
-Real48 Sum(Parts x, Parts y, std::source_location where) {
+Real48 Sum(Parts x, Parts y, Location where) {
     if (y.significand == 0) std::swap(x, y);
     if (x.significand == 0)
         return Real48::FromBits(Round(y.negative, y.significand, y.exponent, where));
     if (x.exponent < y.exponent) std::swap(x, y);
     // An operand more than 64 places below the other is under a quarter of the larger one's
-    // last place: it cannot change the rounded result, so moving it up to 64 places keeps it
-    // exact in 128 bits and changes nothing.
+    // last place and cannot change the rounded result; moving it up to 64 places below keeps
+    // the sum within 128 bits and changes nothing.
     const int shift = std::min(x.exponent - y.exponent, 64);
     const Wide larger = Wide{x.significand} << shift;
     const int exponent = x.exponent - shift;
@@ -99,13 +107,13 @@ Real48 Sum(Parts x, Parts y, std::source_location where) {
 } // namespace
 
 Real48::Real48(int value)
-    : bits_(Round(value < 0, value < 0 ? -static_cast<std::int64_t>(value) : value, 0,
-                  std::source_location::current())) {}
+    : bits_(
+          Round(value < 0, value < 0 ? -static_cast<std::int64_t>(value) : value, 0, kConvertAt)) {}
 
 Real48 Real48::FromExtended(long double value) {
-    const auto where = std::source_location::current();
-    if (std::isnan(value)) RunFailure(failure::kInvalidOperation, Here(where));
-    if (std::isinf(value)) RunFailure(failure::kOverflow, Here(where));
+    const Location where = kConvertAt;
+    if (std::isnan(value)) RunFailure(failure::kInvalidOperation, where);
+    if (std::isinf(value)) RunFailure(failure::kOverflow, where);
     if (value == 0) return Real48();
     int exponent;
     const long double fraction = std::frexp(std::fabs(value), &exponent);          // in [1/2, 1)
@@ -124,8 +132,7 @@ std::int32_t Real48::Trunc() const {
     const Parts parts = Unpack(*this);
     if (parts.significand == 0) return 0;
     // The magnitude is at least 2^(exponent + 39).
-    if (parts.exponent + kFractionBits >= 31)
-        RunFailure(failure::kInvalidOperation, Here(std::source_location::current()));
+    if (parts.exponent + kFractionBits >= 31) RunFailure(failure::kInvalidOperation, kTruncateAt);
     const std::uint64_t magnitude =
         parts.exponent <= -64 ? 0 : parts.significand >> -parts.exponent;
     return static_cast<std::int32_t>(parts.negative ? -static_cast<std::int64_t>(magnitude)
@@ -133,25 +140,25 @@ std::int32_t Real48::Trunc() const {
 }
 
 Real48 operator+(Real48 a, Real48 b) {
-    return Sum(Unpack(a), Unpack(b), std::source_location::current());
+    return Sum(Unpack(a), Unpack(b), kAddAt);
 }
 
 Real48 operator-(Real48 a, Real48 b) {
     Parts y = Unpack(b);
     y.negative = !y.negative;
-    return Sum(Unpack(a), y, std::source_location::current());
+    return Sum(Unpack(a), y, kSubtractAt);
 }
 
 Real48 operator*(Real48 a, Real48 b) {
     const Parts x = Unpack(a), y = Unpack(b);
     return Real48::FromBits(Round(x.negative != y.negative, Wide{x.significand} * y.significand,
-                                  x.exponent + y.exponent, std::source_location::current()));
+                                  x.exponent + y.exponent, kMultiplyAt));
 }
 
 Real48 operator/(Real48 a, Real48 b) {
-    const auto where = std::source_location::current();
+    const Location where = kDivideAt;
     const Parts x = Unpack(a), y = Unpack(b);
-    if (y.significand == 0) RunFailure(failure::kDivisionByZero, Here(where));
+    if (y.significand == 0) RunFailure(failure::kDivisionByZero, where);
     // A quotient of 64 bits or more; its remainder lies below its last bit and is dropped.
     return Real48::FromBits(Round(x.negative != y.negative,
                                   (Wide{x.significand} << 64) / y.significand,

@@ -10,3 +10,7 @@ build/arcdist -33.5221 151.1252 -37.4849 144.5747
 
 echo "== vek: grid zone 56, easting 3347, northing 62521"
 build/vek 56 3347 62521
+
+# featchk reads Vantrel.doc from the current folder and writes its report on the terminal
+# (clearing it), so it runs last.
+(cd samples && ../build/featchk)

@@ -37,7 +37,9 @@ TEST(ParseReal, SixByteValues) {
         {"1E-39", 0x000000000000},            // below the smallest value: zero
         {".00000000001E-63", 0x000000000000}, // scale -74: 10^-36, then 10^-38
         {"1E$A", 0x1502F90000A2},             // hexadecimal exponent: 10^10
-        {kLargest, 0x7FFFFFFFFFFF},
+        {"60.6", 0x726666666786},             // 606 times the type's 0.1: above 60.6
+        {"170141183460E27", 0x7FFFFFFFFDFF},  // near the top of the range
+        {"1.7E38", 0x7FC99E3C67FF},
     };
     for (const Case& c : cases) {
         const Parsed<Real48> parsed = ParseReal<Real48>(c.text);
@@ -66,6 +68,8 @@ TEST(ParseReal, SixByteErrors) {
         {".000000000001E-63", 18}, // scale -75: 10^-36, then 10^-39
         {"100E37", 7},             // larger than the type
         {kHalfwayAboveLargest, 40},
+        // The largest value's own digits, each step rounded, pass the halfway point above it.
+        {kLargest, 40},
         // The digits alone are more than the type holds, whatever the scale.
         {"1701411834603918604792319674487029104640E-30", 45},
         {"0.0000000001701411834603918604792319674487029104640", 52},

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""featchk on a real terminal: a tmux pane of 80 by 24 on a private server.
+
+Each test writes a data file and a small shell script that runs featchk in the pane with its
+standard output sent to a file, and records the exit status and `stty -g` before and after.
+
+    terminal_test.py FEATCHK
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+PROGRAM = None
+WIDTH, HEIGHT = 80, 24
+HEADER = ["", "Quorvex  feature data error test in data file    VANTREL.DOC", "", ""]
+
+
+def totals(errors, features):
+    return [f" total number of errors:   {errors}", f"  features tested:         {features}"]
+
+
+def wait_for(what, condition, timeout=20):
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Terminal(unittest.TestCase):
+    runs = 0
+
+    def start(self, data, locale="C.UTF-8", command=None):
+        """Runs featchk in a fresh pane on the data file's bytes, a FIFO when data is None, or
+        a link to the path when data is a Path."""
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.path = Path(folder.name)
+        Terminal.runs += 1
+        self.socket = f"featchk-test-{os.getpid()}-{Terminal.runs}"
+        self.addCleanup(subprocess.run, ["tmux", "-L", self.socket, "kill-server"],
+                        stderr=subprocess.DEVNULL)
+        data_file = self.path / "Vantrel.doc"
+        if data is None:
+            os.mkfifo(data_file)
+        elif isinstance(data, Path):
+            data_file.symlink_to(data)
+        else:
+            data_file.write_bytes(data)
+        run = command or f"'{PROGRAM}'"
+        (self.path / "run.sh").write_text(f"""
+cd '{self.path}'
+echo text from before the run
+stty -g > before
+{run} > stdout
+echo $? > status.new
+read -t 1 leftover; echo "[$leftover]" > typed
+stty -g > after
+mv status.new status
+exec sleep 600
+""")
+        environment = dict(os.environ, LC_ALL=locale, LANG=locale)
+        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
+                        "-x", str(WIDTH), "-y", str(HEIGHT), "-s", "featchk",
+                        f"bash --noprofile --norc '{self.path}/run.sh'"],
+                       env=environment, check=True)
+
+    def finish(self):
+        """Waits for the run's end; returns the exit status and the screen's rows."""
+        status = self.path / "status"
+        wait_for("the end of the run", status.exists)
+        self.assertEqual((self.path / "after").read_text(), (self.path / "before").read_text(),
+                         "the terminal's settings are not restored")
+        return int(status.read_text()), self.screen()
+
+    def screen(self, history=False):
+        extra = ["-S", "-"] if history else []
+        shown = subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-p", "-t", "featchk",
+                                *extra], capture_output=True, check=True).stdout.decode()
+        rows = shown.split("\n")[:-1]
+        while rows and rows[-1] == "":
+            rows.pop()
+        return rows
+
+    def keys(self, *keys):
+        subprocess.run(["tmux", "-L", self.socket, "send-keys", "-t", "featchk", *keys],
+                       check=True)
+
+    def open_fifo(self):
+        """The writing end of the FIFO, once featchk has opened it for reading."""
+        def opened():
+            try:
+                self.fifo = os.open(self.path / "Vantrel.doc", os.O_WRONLY | os.O_NONBLOCK)
+                return True
+            except OSError:
+                return False
+        wait_for("featchk to open the data file", opened)
+        self.addCleanup(os.close, self.fifo)
+
+    def test_report_on_the_cleared_screen_and_none_on_standard_output(self):
+        self.start(b'"Uluru",NT,-25.3444,131.0369,rock\r\n"Kakadu",NT\r\n')
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows, HEADER + ['[2] "Kakadu",NT', "    (too few commas   1)", ""]
+                         + totals(1, 2))
+        self.assertEqual((self.path / "stdout").read_bytes(), b"")
+
+    def test_record_bytes_as_glyphs_and_control_bytes_acting_as_on_the_console(self):
+        # A tab, an escape sequence, a line feed inside the record, a backspace, a bell, a
+        # letter above 0x7F and a zero byte.
+        data = b'"A\tB\x1b[2J",x\nyz\r\n"Back",sp\x08ace\x07!\x82\x00|\r\n'
+        for locale, first, second in [
+                ("C.UTF-8", '[1] "A○B←[2J",x', '[2] "Back",sace!é |'),
+                ("C", '[1] "A?B?[2J",x', '[2] "Back",sace!??|')]:
+            with self.subTest(locale):
+                self.start(data, locale)
+                status, rows = self.finish()
+                self.assertEqual(status, 0)
+                # The line feed goes one row down without going back to the left edge.
+                self.assertEqual(rows[4:10], [first, " " * len(first) + "yz",
+                                              "    (too few commas   1)", "", second,
+                                              "    (too few commas   1)"])
+
+    def test_a_long_record_wraps_at_the_right_edge(self):
+        record = b'"Great Dividing Range",QLD' + b"".join(b"%03d," % n for n in range(57))
+        self.start(record[:255] + b"\r\n")
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        shown = "[1] " + record[:255].decode()
+        self.assertEqual(rows[4:8], [shown[0:80], shown[80:160], shown[160:240], shown[240:]])
+
+    def test_a_report_longer_than_the_screen_scrolls_with_the_totals_last(self):
+        count = 12
+        self.start(b"".join(b'"Feature %d",1,2\r\n' % n for n in range(1, count + 1)))
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        report = HEADER[:]
+        for n in range(1, count + 1):
+            report += [f'[{n}] "Feature {n}",1,2', "    (too few commas   2)", ""]
+        report += totals(count, count)
+        self.assertEqual(rows, report[-HEIGHT + 1:])
+        self.assertEqual(self.screen(history=True)[-len(report):], report)
+
+    def test_keyboard_break_is_noticed_after_the_next_piece_of_output(self):
+        self.start(None, command=f"sh -c 'echo $$ > pid; exec \"{PROGRAM}\"'")
+        self.open_fifo()
+        os.write(self.fifo, b'"Kakadu",NT\r\n')
+        wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        proc = Path(f"/proc/{int((self.path / 'pid').read_text())}")
+
+        def waits_to_read():
+            return (proc / "syscall").read_text().split()[0] == "0"
+
+        def wakeups():
+            return next(int(line.split()[1]) for line in (proc / "status").read_text().splitlines()
+                        if line.startswith("voluntary_ctxt_switches"))
+
+        wait_for("featchk to wait for data", waits_to_read)
+        before = wakeups()
+        self.keys("typed ahead", "Enter", "C-c")
+        # The break wakes featchk, which notes it and waits for data again; nothing is shown
+        # until it writes again: the "[" that opens the next block.
+        wait_for("the break to reach featchk", lambda: wakeups() > before and waits_to_read())
+        os.write(self.fifo, b'"Uluru",NT\r\n')
+        status, rows = self.finish()
+        self.assertEqual(status, 255)
+        self.assertEqual(rows[4:], ['[1] "Kakadu",NT', "    (too few commas   1)", "", "[^C"])
+        self.assertEqual((self.path / "typed").read_text(), "[]\n", "typed-ahead input kept")
+
+    def test_a_run_time_failure_reported_on_standard_output_and_settings_restored(self):
+        # Reading a process's own memory at offset 0 fails with EIO.
+        self.start(Path("/proc/self/mem"))
+        status, rows = self.finish()
+        self.assertEqual((status, rows), (5, HEADER[:2]))
+        self.assertEqual((self.path / "stdout").read_bytes(),
+                         b"Runtime error 005 at 0001:0020.\r\n")
+
+    def test_settings_restored_when_the_run_is_ended_by_a_signal(self):
+        for ending in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(ending.name):
+                self.start(None, command=f"sh -c 'echo $$ > pid; exec \"{PROGRAM}\"'")
+                self.open_fifo()
+                wait_for("the header", lambda: HEADER[1] in self.screen())
+                os.kill(int((self.path / "pid").read_text()), ending)
+                status, _ = self.finish()
+                self.assertEqual(status, 128 + ending)
+
+
+if __name__ == "__main__":
+    PROGRAM = str(Path(sys.argv.pop(1)).resolve())
+    unittest.main()
