@@ -70,11 +70,11 @@ class Folder(unittest.TestCase):
 
 
 class DataFileFailures(Folder):
-    def test_a_folder_is_refused_before_the_screen_is_used(self):
+    def test_a_folder_opens_and_fails_at_the_first_read_after_the_header(self):
         (self.path / "Vantrel.doc").mkdir()
         done = self.run_featchk()
         self.assertEqual((done.returncode, done.stdout),
-                         (21, b"Runtime error 021 at 0001:0010.\r\n"))
+                         (21, HEADER + b"Runtime error 021 at 0001:0020.\r\n"))
 
     def test_a_failed_read_keeps_what_is_shown_and_writes_no_totals(self):
         # Reading a process's own memory at offset 0 fails with EIO.
