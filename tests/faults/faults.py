@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the built programs where things go wrong: standard output closed, full or gone, a data
-file that cannot be read, is a directory, a FIFO or larger than 4 GiB, and featchk on a terminal
-that must get its settings back however the run ends.
+file that cannot be read, is a FIFO or is larger than 4 GiB, and featchk on a terminal whose
+settings it changes for the run only.
 
     faults.py BUILD_DIR [UNITTEST-ARGS]      BUILD_DIR holds arcdist, vek and featchk
 
@@ -14,7 +14,6 @@ import os
 import re
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -113,7 +112,8 @@ class LostOutput(unittest.TestCase):
         def closed():
             os.close(1)
 
-        for name in REPORTS:
+        # featchk's own tests (tests/featchk/files_test.py) hold these for featchk.
+        for name in ("arcdist", "vek"):
             with self.subTest(program=name, output="closed"), Folder() as folder:
                 self.assertEqual(run(name, REPORTS[name], folder, None, closed)[::2], (9, b""))
             with self.subTest(program=name, output="/dev/full"), Folder() as folder, \
@@ -153,14 +153,6 @@ class DataFile(unittest.TestCase):
             self.assertEqual((status, err), (13, b""))
             self.assertRegex(out, REPORT.pattern.replace(rb"(\d{3})", b"013") + rb"\Z")
 
-    def test_directory_fails_with_21_after_the_header(self):
-        with Folder(None) as folder:
-            (folder / "Vantrel.doc").mkdir()
-            status, out, err = run("featchk", cwd=folder)
-            self.assertEqual((status, err), (21, b""))
-            self.assertTrue(out.startswith(HEADER), out)
-            self.assertRegex(out[len(HEADER):], REPORT.pattern.replace(rb"(\d{3})", b"021") + rb"\Z")
-
     def test_fifo_is_read_like_a_file(self):
         # Records split over many small writes reach the reader in pieces.
         with Folder() as folder:
@@ -193,6 +185,7 @@ class DataFile(unittest.TestCase):
             child = subprocess.Popen([program("featchk")], cwd=folder, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, start_new_session=True)
             out = child.stdout.read()
+            child.stdout.close()
             _, status, usage = os.wait4(child.pid, 0)
             child.returncode = os.waitstatus_to_exitcode(status)
             return child.returncode, out, usage.ru_maxrss
@@ -212,9 +205,9 @@ class DataFile(unittest.TestCase):
 
 
 class Terminal(unittest.TestCase):
-    """featchk on a terminal (tmux on a private socket, 80x24): the terminal's settings as
-    `stty -g` shows them are the same after the run as before it, however the run ends, and
-    differ while it runs."""
+    """featchk on a terminal (tmux on a private socket, 80x24) changes the terminal's settings for
+    the run only. (tests/featchk/terminal_test.py shows them restored after a run-time failure,
+    Ctrl-C, SIGTERM and SIGHUP; this shows there was something to restore.)"""
 
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix="tty-"))
@@ -228,98 +221,37 @@ class Terminal(unittest.TestCase):
         return subprocess.run(["tmux", "-L", self.socket, *args], check=True,
                               stdout=subprocess.PIPE).stdout.decode()
 
-    def wait_for(self, path, what):
+    def wait_for(self, what, condition):
         for _ in range(600):
-            if path.exists() and path.stat().st_size > 0:
-                return path.read_text().strip()
+            if condition():
+                return
             time.sleep(0.05)
         self.fail("gave up waiting for %s; screen:\n%s" % (what, self.screen()))
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", "run")
 
-    def start(self):
-        """Starts featchk in the pane; the shell around it saves the settings before and after
-        and the exit status, then waits so that the screen can still be read."""
-        script = ("stty -g > before; sh -c 'echo $$ > pid; exec %s'; echo $? > status; "
-                  "stty -g > after; read wait" % shlex.quote(program("featchk")))
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "run", "-x", "80", "-y", "24",
-                  "-c", str(self.folder), script)
-        self.tty = self.tmux("display-message", "-p", "-t", "run", "#{pane_tty}").strip()
+    def settings(self, name):
+        return (self.folder / name).read_text().strip()
 
-    def finish(self, want_status):
-        status = self.wait_for(self.folder / "status", "the exit status")
-        self.assertEqual(status, str(want_status), self.screen())
-        after = self.wait_for(self.folder / "after", "the settings after the run")
-        self.assertEqual(after, (self.folder / "before").read_text().strip())
-
-    def running_fifo(self):
-        """featchk reading a FIFO that has sent one faulty record and stays open."""
+    def test_settings_are_changed_for_the_run_only(self):
         fifo = self.folder / "Vantrel.doc"
         os.mkfifo(fifo)
-        self.start()
-        writer = open(fifo, "wb", buffering=0)
-        writer.write(b"no quotes\r\n")
-        for _ in range(600):
-            if "too few commas" in self.screen():
-                break
-            time.sleep(0.05)
-        during = subprocess.run(["stty", "-g", "-F", self.tty], stdout=subprocess.PIPE,
-                                check=True).stdout.decode().strip()
-        self.assertNotEqual(during, (self.folder / "before").read_text().strip(),
-                            "featchk should change the terminal's settings while it runs")
-        return writer
-
-    def test_normal_end(self):
-        (self.folder / "Vantrel.doc").write_bytes(FEATURES)
-        self.start()
-        self.finish(0)
-        self.assertIn("features tested:         9", self.screen())
-
-    def test_run_time_failure(self):
-        (self.folder / "Vantrel.doc").mkdir()
-        self.start()
-        self.finish(21)
-        self.assertRegex(self.screen(), r"Runtime error 021 at [0-9A-F]{4}:[0-9A-F]{4}\.")
-
-    def woken(self, pid, switches):
-        """Waits until the process has woken from its blocked read: the signal has reached it."""
-        for _ in range(600):
-            if self.switches(pid) > switches:
-                return
-            time.sleep(0.05)
-        self.fail("the signal never reached featchk")
-
-    @staticmethod
-    def switches(pid):
-        status = Path("/proc/%d/status" % pid).read_text()
-        return int(re.search(r"voluntary_ctxt_switches:\s*(\d+)", status).group(1))
-
-    def test_keyboard_break_is_noticed_at_the_next_output(self):
-        writer = self.running_fifo()
-        pid = int((self.folder / "pid").read_text())
-        switches = self.switches(pid)
-        self.tmux("send-keys", "-t", "run", "C-c")
-        self.woken(pid, switches)
-        writer.write(b"one more\r\n")  # the break takes effect at this record's block
-        writer.close()
-        self.finish(255)
-        screen = self.screen()
-        # The first piece of the next block is its "[".
-        self.assertRegex(screen, r"(?m)^\[\^C$")
-        self.assertNotIn("features tested", screen)
-
-    def ended_by(self, number):
-        writer = self.running_fifo()
-        os.kill(int((self.folder / "pid").read_text()), number)
-        self.finish(128 + number)
-        writer.close()
-
-    def test_termination_signal(self):
-        self.ended_by(signal.SIGTERM)
-
-    def test_hangup_signal(self):
-        self.ended_by(signal.SIGHUP)
+        script = ("stty -g > before; %s; echo $? > status; stty -g > after; read wait"
+                  % shlex.quote(program("featchk")))
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "run", "-x", "80", "-y", "24",
+                  "-c", str(self.folder), script)
+        tty = self.tmux("display-message", "-p", "-t", "run", "#{pane_tty}").strip()
+        with open(fifo, "wb", buffering=0) as writer:
+            writer.write(b"no quotes\r\n")
+            self.wait_for("the first block", lambda: "too few commas" in self.screen())
+            during = subprocess.run(["stty", "-g", "-F", tty], stdout=subprocess.PIPE,
+                                    check=True).stdout.decode().strip()
+        after = self.folder / "after"
+        self.wait_for("the end of the run", lambda: after.exists() and after.stat().st_size > 0)
+        self.assertEqual(self.settings("status"), "0")
+        self.assertNotEqual(during, self.settings("before"))
+        self.assertEqual(self.settings("after"), self.settings("before"))
 
 
 def main():
