@@ -45,8 +45,8 @@ int OpenMatching() {
 void OpenDataFile() {
     file = open(kName, O_RDONLY | O_CLOEXEC);
     if (file < 0 && errno == ENOENT) file = OpenMatching();
+    // A folder opens like a file; its first read fails (EISDIR), after the header is shown.
     if (file < 0) ScreenFailure(errno, kOpenFailed);
-    // A folder opens too; reading it then fails like any other failed read, after the header.
     StartRecords(file);
 }
 

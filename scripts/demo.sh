@@ -11,6 +11,7 @@ build/arcdist -33.5221 151.1252 -37.4849 144.5747
 echo "== vek: grid zone 56, easting 3347, northing 62521"
 build/vek 56 3347 62521
 
-# featchk reads Vantrel.doc from the current folder and writes its report on the terminal
-# (clearing it), so it runs last.
-(cd samples && ../build/featchk)
+# featchk reads Vantrel.doc from the current folder. On a terminal it clears the screen for its
+# report; here it runs without one (setsid), so the report stays below the others.
+echo "== featchk: samples/Vantrel.doc"
+(cd samples && setsid -w ../build/featchk)

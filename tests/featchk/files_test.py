@@ -70,7 +70,7 @@ class Folder(unittest.TestCase):
 
 
 class DataFileFailures(Folder):
-    def test_a_folder_opens_and_fails_at_the_first_read_after_the_header(self):
+    def test_a_folder_opens_but_fails_at_its_first_read(self):
         (self.path / "Vantrel.doc").mkdir()
         done = self.run_featchk()
         self.assertEqual((done.returncode, done.stdout),
