@@ -104,26 +104,58 @@ class FullFileSystem:
         os.rmdir(self.mount)
 
 
+WRITE = re.compile(r'^write\(1, "((?:\\x[0-9a-f]{2})*)", \d+\) += (-?\d+)', re.M)
+
+
+def traced(name, folder, stdout, closed=False):
+    """Runs a program under strace, which shows what the output it lost was and what it tried
+    to write after it; returns the exit status and each write to standard output as its bytes
+    and the count written (negative when refused)."""
+    trace = folder / "trace"
+    command = [program(name), *REPORTS[name]]
+    if closed:
+        command = ["sh", "-c", 'exec "$0" "$@" >&-', *command]
+    # LeakSanitizer cannot run under strace; the normal sanitizer run covers leaks.
+    environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    done = subprocess.run(["strace", "-f", "-qq", "-e", "trace=write", "-e", "signal=none",
+                           "-xx", "-s", "100000", "-o", str(trace), *command], cwd=folder,
+                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                          start_new_session=True, env=environment, timeout=600)
+    writes = [(bytes.fromhex(data.replace("\\x", "")), int(count))
+              for data, count in WRITE.findall(re.sub(r"(?m)^\d+ +", "", trace.read_text()))]
+    return done.returncode, done.stderr, writes
+
+
 class LostOutput(unittest.TestCase):
-    """Standard output that refuses the bytes: the run ends with the failure code, never 0, and
-    only what was handed on before the failing write arrived."""
+    """Standard output that refuses the bytes: the run ends with the failure code, never 0. What
+    got through is the start of the normal report; the refused write holds the bytes up to the
+    failing statement; the last thing tried is the failure report with that code."""
+
+    def check(self, name, reference, status, err, writes, want_status):
+        self.assertEqual((status, err), (want_status, b""), name)
+        *before, (report, _) = writes
+        self.assertRegex(report, REPORT.pattern.replace(rb"(\d{3})", b"%03d" % want_status) +
+                         rb"\Z")
+        delivered = b"".join(data[:count] for data, count in before if count > 0)
+        refused = [data for data, count in before if count < 0]
+        self.assertTrue(refused, "no write was refused before the report")
+        self.assertTrue(reference.startswith(delivered + refused[-1]), (delivered, refused))
+        return delivered
 
     def test_closed_device_and_gone_reader(self):
-        def closed():
-            os.close(1)
-
         # featchk's own tests (tests/featchk/files_test.py) hold these for featchk.
         for name in ("arcdist", "vek"):
+            full = reference(self, name)
             with self.subTest(program=name, output="closed"), Folder() as folder:
-                self.assertEqual(run(name, REPORTS[name], folder, None, closed)[::2], (9, b""))
+                self.check(name, full, *traced(name, folder, None, closed=True), 9)
             with self.subTest(program=name, output="/dev/full"), Folder() as folder, \
-                    open("/dev/full", "wb") as full:
-                self.assertEqual(run(name, REPORTS[name], folder, full)[::2], (101, b""))
+                    open("/dev/full", "wb") as device:
+                self.check(name, full, *traced(name, folder, device), 101)
             with self.subTest(program=name, output="pipe without reader"), Folder() as folder:
                 read_end, write_end = os.pipe()
                 os.close(read_end)
                 try:
-                    self.assertEqual(run(name, REPORTS[name], folder, write_end)[::2], (32, b""))
+                    self.check(name, full, *traced(name, folder, write_end), 32)
                 finally:
                     os.close(write_end)
 
@@ -135,8 +167,8 @@ class LostOutput(unittest.TestCase):
             for room in (200, len(full) - 1):
                 with self.subTest(program=name, room=room), Folder() as folder, \
                         FullFileSystem(room) as disk, open(disk.file, "ab") as out:
-                    status, _, err = run(name, REPORTS[name], folder, out)
-                    self.assertEqual((status, err), (101, b""))
+                    delivered = self.check(name, full, *traced(name, folder, out), 101)
+                    self.assertEqual(delivered, full[:room])
                     self.assertEqual(disk.file.read_bytes(), b"#" * (4096 - room) + full[:room])
 
 
