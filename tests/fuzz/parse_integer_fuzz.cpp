@@ -59,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                "blank before \"%s\" gave %d at %d, without it %d at %d", text.c_str(),
                shifted.value, shifted.error, got.value, got.error);
     CheckDecimal(text, got);
+    if (got.error == 0 && got.value != INT32_MIN) {
+        const Parsed<std::int32_t> again = ParseInteger(IntegerText(got.value));
+        FUZZ_CHECK(Same(again, got), "\"%s\" read as %d, written and read again as %d at %d",
+                   text.c_str(), got.value, again.value, again.error);
+    }
     if (got.error == 0 && !IsHexDigit(foreign)) {
         const Parsed<std::int32_t> longer = ParseInteger(text + foreign);
         FUZZ_CHECK(Same(longer, {0, int(text.size()) + 1}), "\"%s\" + 0x%02x gave %d at %d",
