@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=(cmake g++ python3 libgtest-dev tmux libgeographiclib-dev clang-14 libclang-rt-14-dev strace)
+needed=(cmake g++ python3 libgtest-dev tmux libgeographiclib-dev groff-base mandoc man-db dpkg-dev file
+        clang-14 libclang-rt-14-dev strace)
 missing=()
 for package in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")

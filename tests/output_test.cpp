@@ -26,6 +26,18 @@ std::string Drain(int fd) {
     return text;
 }
 
+// A pseudo-terminal passing bytes through untouched (no CR added before LF).
+struct RawTerminal {
+    int master = -1, slave = -1;
+    RawTerminal() {
+        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios raw;
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+};
+
 struct Pipe {
     int read_end, write_end;
     Pipe() {
@@ -70,12 +82,8 @@ TEST(OutputStream, FileIsHandedOnInBlocksOf128Bytes) {
 }
 
 TEST(OutputStream, TerminalGetsEachStatementAtOnce) {
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios raw;
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    RawTerminal terminal;
+    const int master = terminal.master, slave = terminal.slave;
     EXPECT_EXIT(
         {
             OutputTo(slave);
@@ -91,12 +99,8 @@ TEST(OutputStream, TerminalGetsEachStatementAtOnce) {
 
 TEST(OutputStream, Utf8TerminalIsShownGlyphsWhileFilesGetBytes) {
     const std::string text = "\xF8\xF1 A";
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios raw;
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    RawTerminal terminal;
+    const int master = terminal.master, slave = terminal.slave;
     struct Case {
         const char* lang;
         std::string shown;

@@ -26,6 +26,19 @@ void WriteUsage() {
     EndLine();
 }
 
+// One line of the report: the angle coded as DD.MMSS, then in decimal degrees. The label goes
+// out before Hexoutput runs, so a failure there follows the partial line.
+void WriteAngleLine(std::string_view label, Real48 angle, std::string_view gap) {
+    WriteText(label);
+    WriteFixed(Hexoutput(angle), 9, 4);
+    WriteText(kDegree);
+    WriteText(gap);
+    WriteFixed(angle, 10, 4);
+    WriteText(kDegree);
+    WriteText("  (decimal frac.) ");
+    EndLine();
+}
+
 // A bad number is taken as 0 without a word.
 Real48 ArgValue(int n) {
     return ParseReal<Real48>(ArgText(n)).value;
@@ -61,23 +74,8 @@ int main(int argc, char** argv) {
 
     EndLine();
     EndLine();
-    // Each label goes out before Hexoutput runs, so a failure there follows the partial line.
-    WriteText("  latitude  =");
-    WriteFixed(Hexoutput(latitude), 9, 4);
-    WriteText(kDegree);
-    WriteText(" (DD.MMSS)         ");
-    WriteFixed(latitude, 10, 4);
-    WriteText(kDegree);
-    WriteText("  (decimal frac.) ");
-    EndLine();
-    WriteText("  longitude =");
-    WriteFixed(Hexoutput(longitude), 9, 4);
-    WriteText(kDegree);
-    WriteText("                   ");
-    WriteFixed(longitude, 10, 4);
-    WriteText(kDegree);
-    WriteText("  (decimal frac.) ");
-    EndLine();
+    WriteAngleLine("  latitude  =", latitude, " (DD.MMSS)         ");
+    WriteAngleLine("  longitude =", longitude, "                   ");
     WriteText("                                                    (mean error ");
     WriteText(kPlusMinus);
     WriteText(" 2nm)");
