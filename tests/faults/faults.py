@@ -5,6 +5,8 @@ settings it changes for the run only.
 
     faults.py BUILD_DIR [UNITTEST-ARGS]      BUILD_DIR holds arcdist, vek and featchk
 
+The exit status is 77 when every case that ran passed but some could not run.
+
 Every case checks the exit status and the exact bytes that reached standard output: what was
 written before the failing statement, then the failure report when it can still be delivered.
 A case that needs what the machine does not allow (mounting a file system) is skipped with the
@@ -291,7 +293,11 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     BUILD = Path(sys.argv[1]).resolve()
-    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
+    result = unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]], exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # A case that could not run is no pass: ctest shows the run as skipped.
+    sys.exit(77 if result.skipped else 0)
 
 
 if __name__ == "__main__":
