@@ -4,7 +4,7 @@
 # sanitizer finding or a failed property check fails the run; the input that did it is kept in
 # build-fuzz/artifacts/.
 #
-#   scripts/fuzz.sh [TARGET...]     every target that has a corpus, or only those named
+#   scripts/fuzz.sh [TARGET...]     every target built, or only those named
 #   FUZZ_SECONDS=N                  time per target (default 20)
 set -euo pipefail
 shopt -s nullglob
@@ -17,7 +17,7 @@ cmake --build build-fuzz -j"$(nproc)"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  for corpus in tests/fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); done
+  for binary in build-fuzz/obj/fuzz/*_fuzz; do targets+=("$(basename "$binary" _fuzz)"); done
 fi
 
 scratch=$(mktemp -d)
@@ -25,6 +25,10 @@ trap 'rm -rf "$scratch"' EXIT
 artifacts=build-fuzz/artifacts
 mkdir -p "$artifacts"
 for target in "${targets[@]}"; do
+  if [[ ! -d tests/fuzz/corpus/$target ]]; then
+    echo "fuzz: $target has no seed corpus in tests/fuzz/corpus/$target"
+    exit 1
+  fi
   mkdir -p "$scratch/$target"
   cp tests/fuzz/corpus/"$target"/* "$scratch/$target/"
   log="$scratch/$target.log"
