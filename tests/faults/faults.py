@@ -7,10 +7,11 @@ settings it changes for the run only.
 
 The exit status is 77 when every case that ran passed but some could not run.
 
-Every case checks the exit status and the exact bytes that reached standard output: what was
-written before the failing statement, then the failure report when it can still be delivered.
-A case that needs what the machine does not allow (mounting a file system) is skipped with the
-reason, never passed.
+Every case checks the exit status and the exact bytes of standard output: what got through
+before the failing statement, then the failure report. When standard output itself is what
+failed, the report cannot arrive; strace then shows it was the last write tried. A case that
+needs what the machine does not allow (mounting a file system) is skipped with the reason,
+never passed.
 """
 import os
 import re
@@ -64,12 +65,12 @@ class Folder:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def run(name, args=(), cwd=None, stdout=subprocess.PIPE, preexec_fn=None, prefix=()):
+def run(name, args=(), cwd=None, stdout=subprocess.PIPE, prefix=()):
     """Runs a program in a session of its own (no controlling terminal, so featchk's screen is
     standard output); returns the exit status, standard output (when piped) and standard error."""
     done = subprocess.run([*prefix, program(name), *args], cwd=cwd, stdin=subprocess.DEVNULL,
                           stdout=stdout, stderr=subprocess.PIPE, start_new_session=True,
-                          preexec_fn=preexec_fn, timeout=600)
+                          timeout=600)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -136,8 +137,8 @@ class LostOutput(unittest.TestCase):
     def check(self, name, reference, status, err, writes, want_status):
         self.assertEqual((status, err), (want_status, b""), name)
         *before, (report, _) = writes
-        self.assertRegex(report, REPORT.pattern.replace(rb"(\d{3})", b"%03d" % want_status) +
-                         rb"\Z")
+        self.assertRegex(report, rb"\A" +
+                         REPORT.pattern.replace(rb"(\d{3})", b"%03d" % want_status) + rb"\Z")
         delivered = b"".join(data[:count] for data, count in before if count > 0)
         refused = [data for data, count in before if count < 0]
         self.assertTrue(refused, "no write was refused before the report")
@@ -185,7 +186,7 @@ class DataFile(unittest.TestCase):
             nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
             status, out, err = run("featchk", cwd=folder, prefix=nobody)
             self.assertEqual((status, err), (13, b""))
-            self.assertRegex(out, REPORT.pattern.replace(rb"(\d{3})", b"013") + rb"\Z")
+            self.assertRegex(out, rb"\A" + REPORT.pattern.replace(rb"(\d{3})", b"013") + rb"\Z")
 
     def test_fifo_is_read_like_a_file(self):
         # Records split over many small writes reach the reader in pieces.
