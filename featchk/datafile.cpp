@@ -1,5 +1,6 @@
 #include "datafile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -7,16 +8,26 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "records.h"
 #include "screen.h"
 
 namespace {
 constexpr char kName[] = "Vantrel.doc";
+constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kRecordSize = 255;
+constexpr char kEndOfData = 0x1A;
+
 // Fixed so that the failure report stays the same from build to build.
 constexpr Location kOpenFailed{0x0001, 0x0010};
+constexpr Location kReadFailed{0x0001, 0x0020};
 constexpr Location kCloseFailed{0x0001, 0x0030};
 
 int file = -1;
+char block[kBlockSize];
+std::size_t at = 0; // the unread data is block[at, end)
+std::size_t end = 0;
+bool last_block = false;     // 0x1A or the physical end has been reached: nothing more is read
+bool skip_line_feed = false; // the previous record ended with a carriage return
+char line[kRecordSize];      // a record whose line goes on past the block
 
 // Opens the file in the current folder whose name matches kName ignoring case (as copied from
 // media that keeps names in capitals); the first in byte order when there are several. Without
@@ -40,6 +51,24 @@ int OpenMatching() {
     }
     return open(chosen, O_RDONLY | O_CLOEXEC);
 }
+
+// Makes unread data available; false at the end of the data.
+bool MoreData() {
+    if (at < end) return true;
+    if (last_block) return false;
+    ssize_t got;
+    do got = read(file, block, kBlockSize);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) ScreenFailure(errno, kReadFailed);
+    at = 0;
+    end = static_cast<std::size_t>(got);
+    if (got == 0) last_block = true;
+    if (const void* stop = std::memchr(block, kEndOfData, end)) {
+        end = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
+        last_block = true;
+    }
+    return at < end;
+}
 } // namespace
 
 void OpenDataFile() {
@@ -48,6 +77,50 @@ void OpenDataFile() {
     // A folder opens like a file; its first read fails (EISDIR), after the header is shown.
     if (file < 0) ScreenFailure(errno, kOpenFailed);
     StartRecords(file);
+}
+
+void StartRecords(int fd) {
+    file = fd;
+    at = end = 0;
+    last_block = skip_line_feed = false;
+}
+
+bool NextRecord(std::string_view& record) {
+    if (!MoreData()) return false;
+    if (skip_line_feed) {
+        skip_line_feed = false;
+        if (block[at] == '\n') {
+            ++at;
+            if (!MoreData()) return false;
+        }
+    }
+    const char* start = block + at;
+    auto cr = static_cast<const char*>(std::memchr(start, '\r', end - at));
+    if (cr != nullptr) { // the whole line is in this block
+        at = static_cast<std::size_t>(cr - block) + 1;
+        skip_line_feed = true;
+        record = {start, std::min(static_cast<std::size_t>(cr - start), kRecordSize)};
+        return true;
+    }
+    // The line goes on in the next block: keep its first bytes until its end turns up.
+    std::size_t kept = 0;
+    for (;;) {
+        const std::size_t size = cr != nullptr ? static_cast<std::size_t>(cr - start) : end - at;
+        const std::size_t taken = std::min(size, kRecordSize - kept);
+        std::memcpy(line + kept, start, taken);
+        kept += taken;
+        if (cr != nullptr) {
+            at = static_cast<std::size_t>(cr - block) + 1;
+            skip_line_feed = true;
+            break;
+        }
+        at = end;
+        if (!MoreData()) break;
+        start = block + at;
+        cr = static_cast<const char*>(std::memchr(start, '\r', end - at));
+    }
+    record = {line, kept};
+    return true;
 }
 
 void CloseDataFile() {

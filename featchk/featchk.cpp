@@ -6,7 +6,6 @@
 
 #include "datafile.h"
 #include "marks.h"
-#include "records.h"
 #include "run.h"
 #include "screen.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "check.h"
+#include "datafile.h"
 #include "marks.h"
-#include "records.h"
 
 namespace {
 std::vector<std::string> ReadRecords(FuzzedDataProvider& data, std::string& sent) {
