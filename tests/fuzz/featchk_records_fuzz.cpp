@@ -1,7 +1,7 @@
 // featchk's record reader and record rule on any bytes, handed over in pieces of any size (a
 // packet socket gives one piece a read, so every piece edge is a block edge for the reader):
-// no record is longer than 255 bytes, the records and the bytes skipped account for every byte
-// before the first 0x1A, and the counts are those of the record rule.
+// the records are those that cutting the data line by line gives, none longer than 255 bytes,
+// and the counts are those of the record rule.
 #include <algorithm>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -43,26 +43,28 @@ std::vector<std::string> ReadRecords(FuzzedDataProvider& data, std::string& sent
     return records;
 }
 
-// Walks the data as the records say: each record's bytes, then (for a record of 255 bytes) the
-// rest of its line, then its line end: a carriage return and a line feed right after it.
-void CheckRecords(const std::string& sent, const std::vector<std::string>& records) {
+// The records by the file's rules, cut line by line: up to each carriage return (a line feed
+// right after it belongs to the line end), at most 255 bytes kept of a line, a last line without
+// a line end still a record, and nothing from the first 0x1A on. Together with the rest of each
+// long line and the line ends they are every byte before the first 0x1A.
+std::vector<std::string> LinesOf(const std::string& sent) {
     const std::string data = sent.substr(0, sent.find('\x1A'));
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < records.size(); ++n) {
-        const std::string& record = records[n];
-        FUZZ_CHECK(at < data.size() && record.size() <= 255 &&
-                       record.find('\r') == std::string::npos &&
-                       data.compare(at, record.size(), record) == 0,
-                   "record %zu (%zu bytes) is not the data at %zu", n + 1, record.size(), at);
-        at += record.size();
-        if (record.size() == 255) at = std::min(data.find('\r', at), data.size());
-        FUZZ_CHECK(at == data.size() || data[at] == '\r', "record %zu ends before its line", n + 1);
-        if (at == data.size()) continue;
-        ++at; // the carriage return
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t end = std::min(data.find('\r', at), data.size());
+        records.push_back(data.substr(at, std::min<std::size_t>(end - at, 255)));
+        at = end + 1;
         if (at < data.size() && data[at] == '\n') ++at;
     }
-    FUZZ_CHECK(at == data.size(), "%zu records account for %zu of %zu bytes", records.size(), at,
-               data.size());
+    return records;
+}
+
+void CheckRecords(const std::string& sent, const std::vector<std::string>& records) {
+    const std::vector<std::string> want = LinesOf(sent);
+    FUZZ_CHECK(records.size() == want.size(), "%zu records, want %zu", records.size(), want.size());
+    for (std::size_t n = 0; n < records.size(); ++n)
+        FUZZ_CHECK(records[n] == want[n], "record %zu is \"%s\", want \"%s\"", n + 1,
+                   records[n].c_str(), want[n].c_str());
 }
 
 // Quote marks anywhere, commas after the second quote mark.
