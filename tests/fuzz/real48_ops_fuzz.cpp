@@ -94,8 +94,8 @@ Rounded ExactSum(std::uint64_t a, std::uint64_t b) {
     if (x.significand == 0) return Round(y.negative, y.significand, y.exponent);
     if (y.significand == 0) return Round(x.negative, x.significand, x.exponent);
     if (x.exponent < y.exponent) std::swap(x, y);
-    // Beyond 80 bits apart the smaller is far below half a unit of the larger, whose value the
-    // sum then rounds to even when the larger is a power of two and the smaller is subtracted.
+    // Beyond 80 places apart the smaller is far below a quarter of the larger's last place: the
+    // sum rounds to the larger, also when the smaller is taken from a power of two.
     if (x.exponent - y.exponent > 80) return Round(x.negative, x.significand, x.exponent);
     const Wide larger = static_cast<Wide>(x.significand) << (x.exponent - y.exponent);
     const Wide sum = (x.negative ? -larger : larger) +
