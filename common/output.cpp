@@ -116,6 +116,7 @@ void EndWrite(std::source_location where) {
     CompleteStatement(where);
 }
 
-void FlushOutput() {
-    if (stream.used > 0) HandOnBuffer();
+int FlushOutput() {
+    if (stream.pending == 0 && stream.used > 0) stream.pending = HandOnBuffer();
+    return stream.pending;
 }

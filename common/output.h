@@ -20,8 +20,9 @@ void WriteFixed(Real48 value, int width, int decimals);
 void EndLine(std::source_location where = std::source_location::current());
 void EndWrite(std::source_location where = std::source_location::current());
 
-// Hands on whatever is buffered; a failure here is not reported. Used as the run ends.
-void FlushOutput();
+// Hands on whatever is buffered, as the run ends; returns the failure code of a failed write,
+// or of one still pending, else 0.
+int FlushOutput();
 
 // Writes all of data to the descriptor, retrying after a signal; returns 0 or the failure code
 // (101 for a full disk or a write that hands on nothing, else the error number).

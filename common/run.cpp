@@ -37,8 +37,8 @@ void StartRun(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void EndRun(int status) {
-    FlushOutput();
+void EndRun(int status, std::source_location where) {
+    if (const int code = FlushOutput(); code != 0) RunFailure(code, Here(where));
     std::exit(status);
 }
 

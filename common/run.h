@@ -19,8 +19,9 @@ Location Here(std::source_location where = std::source_location::current());
 // reader or past the file-size limit fails and is reported.
 void StartRun(int argc, char** argv);
 
-// Hands on what is still buffered (a failure then goes unreported) and exits with status.
-[[noreturn]] void EndRun(int status);
+// Hands on what is still buffered and exits with status. Output lost at this point is a failure
+// like any other: the run then ends with RunFailure at the caller's location, never as a success.
+[[noreturn]] void EndRun(int status, std::source_location where = std::source_location::current());
 
 // Hands on what is buffered, writes "Runtime error NNN at SSSS:OOOO." and exits with code.
 [[noreturn]] void RunFailure(int code, Location where);

@@ -80,6 +80,13 @@ void OpenDataFile() {
     if (file < 0 && errno == ENOENT) file = OpenMatching();
     // A folder opens like a file; its first read fails (EISDIR), after the header is shown.
     if (file < 0) ScreenFailure(errno, kOpenFailed);
+    StartRecords(file);
+}
+
+void StartRecords(int fd) {
+    file = fd;
+    at = end = sweep_from = sweep_misses = 0;
+    last_block = skip_line_feed = false;
 }
 
 std::uint64_t SkipWellFormed() {

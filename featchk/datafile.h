@@ -14,6 +14,10 @@
 // file that cannot be opened or read ends the run before anything is shown.
 void OpenDataFile();
 
+// Reads the records of fd from its current position on, forgetting any earlier stream; the data
+// file is read this way once opened.
+void StartRecords(int fd);
+
 // Goes past the next records as far as a fast sweep proves them well formed, and returns their
 // number. A record that is not well formed is never skipped.
 std::uint64_t SkipWellFormed();

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=(cmake g++ python3 libgtest-dev tmux libgeographiclib-dev groff-base mandoc man-db dpkg-dev file)
+needed=(cmake g++ python3 libgtest-dev tmux libgeographiclib-dev groff-base mandoc man-db dpkg-dev file
+        clang-14 libclang-rt-14-dev strace)
 missing=()
 for package in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
@@ -17,3 +18,12 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The same suite again with every memory error and undefined behaviour fatal; the sanitizer
+# runtimes need the programs linked dynamically.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSANITIZE=ON \
+  -DSTATIC_PROGRAMS=OFF >/dev/null
+cmake --build build-asan -j"$(nproc)"
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+bash scripts/fuzz.sh

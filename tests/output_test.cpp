@@ -195,7 +195,8 @@ TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
     EXPECT_EQ(file.Contents().size(), 100u);
 }
 
-TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsNotReported) {
+TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsStillAFailure) {
+    // Output lost at the end must not pass for a normal end.
     Pipe pipe;
     close(pipe.read_end);
     EXPECT_EXIT(
@@ -205,8 +206,22 @@ TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsNotReported) {
             EndLine();
             EndRun(0);
         },
-        ExitedWithCode(0), "");
+        ExitedWithCode(EPIPE), "");
     close(pipe.write_end);
+
+    ScratchFile file;
+    EXPECT_EXIT(
+        {
+            OutputTo(file.fd());
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 10;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            WriteText("twenty bytes at last");
+            EndWrite();
+            EndRun(0);
+        },
+        ExitedWithCode(EFBIG), "");
+    EXPECT_EQ(file.Contents(), "twenty byt");
 }
 
 TEST(OutputStream, FailureReportFollowsEverythingWrittenBefore) {

@@ -1,0 +1,93 @@
+// featchk's record reader and record rule on any bytes, handed over in pieces of any size (a
+// packet socket gives one piece a read, so every piece edge is a block edge for the reader):
+// the records are those that cutting the data line by line gives, none longer than 255 bytes,
+// and the counts are those of the record rule.
+#include <algorithm>
+#include <cstdint>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "check.h"
+#include "datafile.h"
+#include "marks.h"
+
+namespace {
+std::vector<std::string> ReadRecords(FuzzedDataProvider& data, std::string& sent) {
+    std::vector<std::size_t> pieces;
+    for (int n = data.ConsumeIntegralInRange(0, 16); n > 0; --n)
+        pieces.push_back(data.ConsumeIntegralInRange<std::size_t>(1, 300));
+    sent = data.ConsumeRemainingBytesAsString();
+    int ends[2];
+    FUZZ_CHECK(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) == 0, "socketpair");
+    std::size_t at = 0;
+    for (const std::size_t piece : pieces) {
+        if (at == sent.size()) break;
+        const std::size_t size = std::min(piece, sent.size() - at);
+        FUZZ_CHECK(write(ends[1], sent.data() + at, size) == ssize_t(size), "send");
+        at += size;
+    }
+    if (at < sent.size())
+        FUZZ_CHECK(write(ends[1], sent.data() + at, sent.size() - at) == ssize_t(sent.size() - at),
+                   "send the rest");
+    close(ends[1]);
+
+    StartRecords(ends[0]);
+    std::vector<std::string> records;
+    std::string_view record;
+    while (NextRecord(record)) records.emplace_back(record);
+    close(ends[0]);
+    return records;
+}
+
+// The records by the file's rules, cut line by line: up to each carriage return (a line feed
+// right after it belongs to the line end), at most 255 bytes kept of a line, a last line without
+// a line end still a record, and nothing from the first 0x1A on. Together with the rest of each
+// long line and the line ends they are every byte before the first 0x1A.
+std::vector<std::string> LinesOf(const std::string& sent) {
+    const std::string data = sent.substr(0, sent.find('\x1A'));
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t end = std::min(data.find('\r', at), data.size());
+        records.push_back(data.substr(at, std::min<std::size_t>(end - at, 255)));
+        at = end + 1;
+        if (at < data.size() && data[at] == '\n') ++at;
+    }
+    return records;
+}
+
+void CheckRecords(const std::string& sent, const std::vector<std::string>& records) {
+    const std::vector<std::string> want = LinesOf(sent);
+    FUZZ_CHECK(records.size() == want.size(), "%zu records, want %zu", records.size(), want.size());
+    for (std::size_t n = 0; n < records.size(); ++n)
+        FUZZ_CHECK(records[n] == want[n], "record %zu is \"%s\", want \"%s\"", n + 1,
+                   records[n].c_str(), want[n].c_str());
+}
+
+// Quote marks anywhere, commas after the second quote mark.
+void CheckCounts(const std::string& record) {
+    const std::size_t first = record.find('"');
+    const std::size_t second = first == std::string::npos ? first : record.find('"', first + 1);
+    const int quotes = static_cast<int>(std::count(record.begin(), record.end(), '"'));
+    const int commas =
+        second == std::string::npos
+            ? 0
+            : static_cast<int>(std::count(record.begin() + second, record.end(), ','));
+    const Counts got = CountMarks(record);
+    FUZZ_CHECK(got.quotecount == quotes && got.commacount == commas,
+               "\"%s\" counted %d quote marks and %d commas, want %d and %d", record.c_str(),
+               got.quotecount, got.commacount, quotes, commas);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    std::string sent;
+    const std::vector<std::string> records = ReadRecords(data, sent);
+    CheckRecords(sent, records);
+    for (const std::string& record : records) CheckCounts(record);
+    return 0;
+}
