@@ -1,10 +1,11 @@
 // featchk's record reader and record rule on any bytes, handed over in pieces of any size (a
 // packet socket gives one piece a read, so every piece edge is a block edge for the reader):
 // the records are those that cutting the data line by line gives, none longer than 255 bytes,
-// and the counts are those of the record rule.
+// and the counts are those of the record rule. Records the sweep passes over must be well formed.
 #include <algorithm>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -16,7 +17,7 @@
 #include "marks.h"
 
 namespace {
-std::vector<std::string> ReadRecords(FuzzedDataProvider& data, std::string& sent) {
+std::vector<std::optional<std::string>> ReadRecords(FuzzedDataProvider& data, std::string& sent) {
     std::vector<std::size_t> pieces;
     for (int n = data.ConsumeIntegralInRange(0, 16); n > 0; --n)
         pieces.push_back(data.ConsumeIntegralInRange<std::size_t>(1, 300));
@@ -36,9 +37,14 @@ std::vector<std::string> ReadRecords(FuzzedDataProvider& data, std::string& sent
     close(ends[1]);
 
     StartRecords(ends[0]);
-    std::vector<std::string> records;
+    std::vector<std::optional<std::string>> records;
     std::string_view record;
-    while (NextRecord(record)) records.emplace_back(record);
+    for (;;) {
+        // The records the sweep goes past stand in the list without their bytes.
+        for (std::uint64_t n = SkipWellFormed(); n > 0; --n) records.emplace_back();
+        if (!NextRecord(record)) break;
+        records.emplace_back(record);
+    }
     close(ends[0]);
     return records;
 }
@@ -59,16 +65,8 @@ std::vector<std::string> LinesOf(const std::string& sent) {
     return records;
 }
 
-void CheckRecords(const std::string& sent, const std::vector<std::string>& records) {
-    const std::vector<std::string> want = LinesOf(sent);
-    FUZZ_CHECK(records.size() == want.size(), "%zu records, want %zu", records.size(), want.size());
-    for (std::size_t n = 0; n < records.size(); ++n)
-        FUZZ_CHECK(records[n] == want[n], "record %zu is \"%s\", want \"%s\"", n + 1,
-                   records[n].c_str(), want[n].c_str());
-}
-
 // Quote marks anywhere, commas after the second quote mark.
-void CheckCounts(const std::string& record) {
+Counts RuleCounts(const std::string& record) {
     const std::size_t first = record.find('"');
     const std::size_t second = first == std::string::npos ? first : record.find('"', first + 1);
     const int quotes = static_cast<int>(std::count(record.begin(), record.end(), '"'));
@@ -76,6 +74,28 @@ void CheckCounts(const std::string& record) {
         second == std::string::npos
             ? 0
             : static_cast<int>(std::count(record.begin() + second, record.end(), ','));
+    return {quotes, commas};
+}
+
+// Records read are those lines; records passed over are well-formed ones.
+void CheckRecords(const std::string& sent, const std::vector<std::optional<std::string>>& records) {
+    const std::vector<std::string> want = LinesOf(sent);
+    FUZZ_CHECK(records.size() == want.size(), "%zu records, want %zu", records.size(), want.size());
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        if (records[n]) {
+            FUZZ_CHECK(*records[n] == want[n], "record %zu is \"%s\", want \"%s\"", n + 1,
+                       records[n]->c_str(), want[n].c_str());
+        } else {
+            const Counts counts = RuleCounts(want[n]);
+            FUZZ_CHECK(counts.quotecount == 2 && counts.commacount == 4,
+                       "record %zu \"%s\" passed over, with %d quote marks and %d commas", n + 1,
+                       want[n].c_str(), counts.quotecount, counts.commacount);
+        }
+    }
+}
+
+void CheckCounts(const std::string& record) {
+    const auto [quotes, commas] = RuleCounts(record);
     const Counts got = CountMarks(record);
     FUZZ_CHECK(got.quotecount == quotes && got.commacount == commas,
                "\"%s\" counted %d quote marks and %d commas, want %d and %d", record.c_str(),
@@ -86,8 +106,9 @@ void CheckCounts(const std::string& record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
     std::string sent;
-    const std::vector<std::string> records = ReadRecords(data, sent);
+    const std::vector<std::optional<std::string>> records = ReadRecords(data, sent);
     CheckRecords(sent, records);
-    for (const std::string& record : records) CheckCounts(record);
+    for (const std::optional<std::string>& record : records)
+        if (record) CheckCounts(*record);
     return 0;
 }
