@@ -4,16 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=(cmake g++ python3 libgtest-dev tmux libgeographiclib-dev groff-base mandoc man-db dpkg-dev file
-        clang-14 libclang-rt-14-dev strace)
-missing=()
-for package in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing ${missing[*]}"
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash scripts/install-missing.sh cmake g++ python3 libgtest-dev tmux libgeographiclib-dev \
+  groff-base mandoc man-db dpkg-dev file clang-14 libclang-rt-14-dev strace
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"
