@@ -20,13 +20,22 @@ void CountError() {
     ++errorcount;
 }
 
-// The record number as text. A file of faulty records shows one number after the other, so the
-// text is counted up from the last one rather than worked out afresh.
-std::string_view FeatureNumber() {
-    static char digits[20]; // right-aligned in the array
-    static std::size_t length = 0;
-    static std::uint64_t shown = 0; // the number in digits; 0 before the first
-    char* const end = digits + sizeof digits;
+// The reason texts, each in an array that a block copies as a whole.
+constexpr std::size_t kReasonRoom = 32;
+constexpr char kTooManyQuoteMarks[kReasonRoom] = "    (too many quote marks   ";
+constexpr char kTooFewQuoteMarks[kReasonRoom] = "    (too few quote marks   ";
+constexpr char kTooManyCommas[kReasonRoom] = "    (too many commas   ";
+constexpr char kTooFewCommas[kReasonRoom] = "    (too few commas   ";
+
+// The opening of a record line: "[", the record number and "] ". A file of faulty records shows
+// one number after the other, so the number is counted up from the last one rather than worked
+// out afresh. The text lies in an array that a block copies as a whole from the text's start.
+constexpr std::size_t kOpeningRoom = 32;
+std::string_view Opening() {
+    static char text[2 * kOpeningRoom];
+    static std::size_t length = 0;  // of the number
+    static std::uint64_t shown = 0; // the number in the text; 0 before the first
+    char* const end = text + 21;    // the number ends here, the longest has 20 digits
     if (shown != 0 && featurecount == shown + 1) {
         char* digit = end - 1;
         while (digit >= end - length && *digit == '9') *digit-- = '0';
@@ -36,31 +45,44 @@ std::string_view FeatureNumber() {
         }
         ++*digit;
     } else if (featurecount != shown) {
-        char text[sizeof digits];
+        char digits[20];
         length = static_cast<std::size_t>(
-            std::to_chars(text, text + sizeof text, featurecount).ptr - text);
-        std::memcpy(end - length, text, length);
+            std::to_chars(digits, digits + sizeof digits, featurecount).ptr - digits);
+        std::memcpy(end - length, digits, length);
     }
     shown = featurecount;
-    return {end - length, length};
+    end[-length - 1] = '[';
+    std::memcpy(end, "] ", 2);
+    return {end - length - 1, length + 3};
 }
 
-void WriteBlock(std::string_view dataline, std::string_view reason, int count) {
+void WriteBlock(std::string_view dataline, const char (&reason)[kReasonRoom], int count) {
     CountError();
-    char digits[3]; // a count is at most 255
-    const std::string_view counted(
-        digits, std::to_chars(digits, digits + sizeof digits, count).ptr - digits);
-    using enum ScreenPiece::Kind;
-    ScreenPieces({{kText, "["},
-                  {kText, FeatureNumber()},
-                  {kText, "] "},
-                  {kRecord, dataline},
-                  {kLineEnd},
-                  {kText, reason},
-                  {kText, counted},
-                  {kText, ")"},
-                  {kLineEnd},
-                  {kLineEnd}});
+    // Laid out straight into the output buffer where it can be, else written piece by piece.
+    constexpr std::size_t kLargestBlock = kOpeningRoom + 255 + 2 + kReasonRoom + 3 + 5;
+    const std::string_view opening = Opening();
+    if (char* const room = ScreenRoom(kLargestBlock)) {
+        char* out = room;
+        std::memcpy(out, opening.data(), kOpeningRoom);
+        out += opening.size();
+        std::memcpy(out, dataline.data(), dataline.size());
+        out += dataline.size();
+        std::memcpy(out, "\r\n", 2);
+        std::memcpy(out + 2, reason, kReasonRoom);
+        out = std::to_chars(out + 2 + std::strlen(reason), out + kReasonRoom + 5, count).ptr;
+        std::memcpy(out, ")\r\n\r\n", 5);
+        if (ScreenTake(static_cast<std::size_t>(out + 5 - room))) return;
+    }
+    ScreenText("[");
+    ScreenNumber(featurecount);
+    ScreenText("] ");
+    ScreenRecord(dataline);
+    ScreenEndLine();
+    ScreenText(reason);
+    ScreenNumber(static_cast<std::uint64_t>(count));
+    ScreenText(")");
+    ScreenEndLine();
+    ScreenEndLine();
 }
 } // namespace
 
@@ -80,10 +102,10 @@ int main(int argc, char** argv) {
         if (!NextRecord(dataline)) break;
         ++featurecount;
         const auto [quotecount, commacount] = CountMarks(dataline);
-        if (quotecount > 2) WriteBlock(dataline, "    (too many quote marks   ", quotecount);
-        if (quotecount < 2) WriteBlock(dataline, "    (too few quote marks   ", quotecount);
-        if (commacount > 4) WriteBlock(dataline, "    (too many commas   ", commacount);
-        if (commacount < 4) WriteBlock(dataline, "    (too few commas   ", commacount);
+        if (quotecount > 2) WriteBlock(dataline, kTooManyQuoteMarks, quotecount);
+        if (quotecount < 2) WriteBlock(dataline, kTooFewQuoteMarks, quotecount);
+        if (commacount > 4) WriteBlock(dataline, kTooManyCommas, commacount);
+        if (commacount < 4) WriteBlock(dataline, kTooFewCommas, commacount);
     }
     ScreenText(" total number of errors:   ");
     ScreenNumber(errorcount);

@@ -1,6 +1,5 @@
 #include "screen.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -148,40 +147,15 @@ void ScreenEndLine() {
     AfterPiece();
 }
 
-void ScreenPieces(std::initializer_list<ScreenPiece> pieces) {
-    // A file or a pipe hands nothing on before the buffer is full, so pieces that fit in it
-    // are copied in one go. A keyboard break that turned up meanwhile undoes the copy, and the
-    // pieces are written one by one so that it is noticed after the first.
-    if (!each_statement && !terminal && pending == 0) {
-        std::size_t size = 0;
-        for (const ScreenPiece& piece : pieces)
-            size += piece.kind == ScreenPiece::kLineEnd ? 2 : piece.bytes.size();
-        if (used + size <= kBufferSize && !broken) {
-            char* out = buffer + used;
-            for (const ScreenPiece& piece : pieces) {
-                const std::string_view bytes =
-                    piece.kind == ScreenPiece::kLineEnd ? "\r\n" : piece.bytes;
-                out = std::copy(bytes.begin(), bytes.end(), out);
-            }
-            if (!broken) {
-                used += size;
-                return;
-            }
-        }
-    }
-    for (const ScreenPiece& piece : pieces) {
-        switch (piece.kind) {
-        case ScreenPiece::kText:
-            ScreenText(piece.bytes);
-            break;
-        case ScreenPiece::kRecord:
-            ScreenRecord(piece.bytes);
-            break;
-        case ScreenPiece::kLineEnd:
-            ScreenEndLine();
-            break;
-        }
-    }
+char* ScreenRoom(std::size_t size) {
+    if (each_statement || terminal || broken || !Room(size)) return nullptr;
+    return buffer + used;
+}
+
+bool ScreenTake(std::size_t size) {
+    if (broken) return false;
+    used += size;
+    return true;
 }
 
 void ScreenFlush() {

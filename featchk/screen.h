@@ -6,8 +6,8 @@
 // noticed after the next piece: "^C" and a line end are shown and the run ends with status 255.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
 #include "run.h"
@@ -27,15 +27,15 @@ void ScreenNumber(std::uint64_t value);
 // The line end CR LF, completing the statement; a failed write ends the run with its report.
 void ScreenEndLine();
 
-// One piece of a list written by ScreenPieces: a text, a record's bytes, or a line end.
-struct ScreenPiece {
-    enum Kind { kText, kRecord, kLineEnd } kind;
-    std::string_view bytes = {};
-};
+// Room for up to size bytes laid out straight into the buffer of a file or a pipe, which hands
+// nothing on before the buffer is full; nullptr for a terminal or other character device, after a
+// refused write or a keyboard break, and the pieces are then to be written one by one.
+char* ScreenRoom(std::size_t size);
 
-// The pieces in order, exactly as the calls above would write them one by one, but in one go
-// where they fit in a file's or a pipe's buffer (a file of faulty records has tens of millions).
-void ScreenPieces(std::initializer_list<ScreenPiece> pieces);
+// Takes the first size bytes laid out in the room; false, taking nothing, when a keyboard break
+// turned up meanwhile, so that the pieces are written one by one and the break noticed after the
+// first. (A file of faulty records has tens of millions of pieces.)
+bool ScreenTake(std::size_t size);
 
 // Hands on everything still collected; a failed write ends the run with its report.
 void ScreenFlush();
