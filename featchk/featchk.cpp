@@ -20,16 +20,22 @@ void CountError() {
     ++errorcount;
 }
 
-// The reason texts, each in an array that a block copies as a whole.
+// A reason text, in an array that a block copies as a whole.
 constexpr std::size_t kReasonRoom = 32;
-constexpr char kTooManyQuoteMarks[kReasonRoom] = "    (too many quote marks   ";
-constexpr char kTooFewQuoteMarks[kReasonRoom] = "    (too few quote marks   ";
-constexpr char kTooManyCommas[kReasonRoom] = "    (too many commas   ";
-constexpr char kTooFewCommas[kReasonRoom] = "    (too few commas   ";
+struct Reason {
+    char text[kReasonRoom];
+    std::size_t size = std::char_traits<char>::length(text);
+};
+constexpr Reason kTooManyQuoteMarks{"    (too many quote marks   "};
+constexpr Reason kTooFewQuoteMarks{"    (too few quote marks   "};
+constexpr Reason kTooManyCommas{"    (too many commas   "};
+constexpr Reason kTooFewCommas{"    (too few commas   "};
 
-// The opening of a record line: "[", the record number and "] ". A file of faulty records shows
-// one number after the other, so the number is counted up from the last one rather than worked
-// out afresh. The text lies in an array that a block copies as a whole from the text's start.
+// The opening of the current record's line: "[", the record number and "] ". A file of faulty
+// records shows one number after the other, so the number is counted up from the last one rather
+// than worked out afresh. The text lies in an array that a block copies as a whole from the
+// text's start; it is made as soon as the record is read, so that the block's copy does not wait
+// for the bytes just stored.
 constexpr std::size_t kOpeningRoom = 32;
 std::string_view Opening() {
     static char text[2 * kOpeningRoom];
@@ -42,6 +48,7 @@ std::string_view Opening() {
         if (digit < end - length) { // the number grows by a digit
             *digit = '0';
             ++length;
+            digit[-1] = '[';
         }
         ++*digit;
     } else if (featurecount != shown) {
@@ -49,18 +56,18 @@ std::string_view Opening() {
         length = static_cast<std::size_t>(
             std::to_chars(digits, digits + sizeof digits, featurecount).ptr - digits);
         std::memcpy(end - length, digits, length);
+        end[-length - 1] = '[';
+        std::memcpy(end, "] ", 2);
     }
     shown = featurecount;
-    end[-length - 1] = '[';
-    std::memcpy(end, "] ", 2);
     return {end - length - 1, length + 3};
 }
 
-void WriteBlock(std::string_view dataline, const char (&reason)[kReasonRoom], int count) {
+void WriteBlock(std::string_view opening, std::string_view dataline, const Reason& reason,
+                int count) {
     CountError();
     // Laid out straight into the output buffer where it can be, else written piece by piece.
     constexpr std::size_t kLargestBlock = kOpeningRoom + 255 + 2 + kReasonRoom + 3 + 5;
-    const std::string_view opening = Opening();
     if (char* const room = ScreenRoom(kLargestBlock)) {
         char* out = room;
         std::memcpy(out, opening.data(), kOpeningRoom);
@@ -68,8 +75,8 @@ void WriteBlock(std::string_view dataline, const char (&reason)[kReasonRoom], in
         std::memcpy(out, dataline.data(), dataline.size());
         out += dataline.size();
         std::memcpy(out, "\r\n", 2);
-        std::memcpy(out + 2, reason, kReasonRoom);
-        out = std::to_chars(out + 2 + std::strlen(reason), out + kReasonRoom + 5, count).ptr;
+        std::memcpy(out + 2, reason.text, kReasonRoom);
+        out = std::to_chars(out + 2 + reason.size, out + kReasonRoom + 5, count).ptr;
         std::memcpy(out, ")\r\n\r\n", 5);
         if (ScreenTake(static_cast<std::size_t>(out + 5 - room))) return;
     }
@@ -78,7 +85,7 @@ void WriteBlock(std::string_view dataline, const char (&reason)[kReasonRoom], in
     ScreenText("] ");
     ScreenRecord(dataline);
     ScreenEndLine();
-    ScreenText(reason);
+    ScreenText({reason.text, reason.size});
     ScreenNumber(static_cast<std::uint64_t>(count));
     ScreenText(")");
     ScreenEndLine();
@@ -101,11 +108,12 @@ int main(int argc, char** argv) {
         featurecount += SkipWellFormed();
         if (!NextRecord(dataline)) break;
         ++featurecount;
+        const std::string_view opening = Opening();
         const auto [quotecount, commacount] = CountMarks(dataline);
-        if (quotecount > 2) WriteBlock(dataline, kTooManyQuoteMarks, quotecount);
-        if (quotecount < 2) WriteBlock(dataline, kTooFewQuoteMarks, quotecount);
-        if (commacount > 4) WriteBlock(dataline, kTooManyCommas, commacount);
-        if (commacount < 4) WriteBlock(dataline, kTooFewCommas, commacount);
+        if (quotecount > 2) WriteBlock(opening, dataline, kTooManyQuoteMarks, quotecount);
+        if (quotecount < 2) WriteBlock(opening, dataline, kTooFewQuoteMarks, quotecount);
+        if (commacount > 4) WriteBlock(opening, dataline, kTooManyCommas, commacount);
+        if (commacount < 4) WriteBlock(opening, dataline, kTooFewCommas, commacount);
     }
     ScreenText(" total number of errors:   ");
     ScreenNumber(errorcount);

@@ -9,8 +9,6 @@
 // line read: quote marks and commas with exactly one quote mark among them, then a quote mark,
 // four commas and the carriage return. That is exactly a record with two quote marks and four
 // commas after the second.
-#define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,pclmul")))
-
 namespace {
 constexpr std::size_t kChunk = 64; // bytes compared at once
 constexpr std::size_t kRecordSize = 255;
@@ -103,8 +101,9 @@ WIDE std::size_t ProveStretch(const char* data, std::size_t size, std::uint64_t&
     records += lines;
     return length;
 }
+} // namespace
 
-bool Supported() {
+bool WideInstructions() {
     static const bool supported =
         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
@@ -112,10 +111,9 @@ bool Supported() {
         __builtin_cpu_supports("pclmul");
     return supported;
 }
-} // namespace
 
 std::size_t WellFormedPrefix(const char* data, std::size_t size, std::uint64_t& records) {
-    if (!Supported()) return 0;
+    if (!WideInstructions()) return 0;
     std::size_t proved = 0;
     while (proved < size) {
         const std::size_t stretch = std::min(size - proved, kProofStretch);

@@ -7,6 +7,11 @@
 
 inline constexpr std::size_t kProofStretch = 4096;
 
+// The instructions of the sweep, for the routines that use them; they are there when
+// WideInstructions() says so.
+#define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,pclmul")))
+bool WideInstructions();
+
 // data starts at the first byte of a record (or at the line feed of the line end before it)
 // and holds no end-of-data byte 0x1A. Returns the length of a prefix made of whole lines, each
 // ended by its carriage return, whose records are all well formed and at most 255 bytes long,
