@@ -26,6 +26,13 @@ std::string Drain(int fd) {
     return text;
 }
 
+// Writes past this many bytes of a file fail with EFBIG (SIGXFSZ is ignored by StartRun).
+void LimitFileSize(rlim_t bytes) {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // A pseudo-terminal passing bytes through untouched (no CR added before LF).
 struct RawTerminal {
     int master = -1, slave = -1;
@@ -182,9 +189,7 @@ TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
     EXPECT_EXIT(
         {
             OutputTo(file.fd());
-            rlimit limit;
-            limit.rlim_cur = limit.rlim_max = 100;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            LimitFileSize(100);
             for (int i = 0; i < 4; ++i) {
                 WriteText(kLine);
                 EndLine();
@@ -213,9 +218,7 @@ TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsStillAFailure) {
     EXPECT_EXIT(
         {
             OutputTo(file.fd());
-            rlimit limit;
-            limit.rlim_cur = limit.rlim_max = 10;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            LimitFileSize(10);
             WriteText("twenty bytes at last");
             EndWrite();
             EndRun(0);
