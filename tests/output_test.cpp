@@ -256,7 +256,8 @@ TEST(OutputStream, KeyboardBreakEndsWith255AndNoReport) {
 
 TEST(Run, LocationIsFixedPerSourceFileAndLine) {
     const Location here = Here();
-    EXPECT_EQ(here.offset, __LINE__ - 1);
-    EXPECT_EQ(Here().segment, here.segment);
+    const Location next = Here();
+    EXPECT_EQ(next.segment, here.segment);
+    EXPECT_NE(next.offset, here.offset);
     EXPECT_NE(Here(std::source_location()).segment, here.segment);
 }

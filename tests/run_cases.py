@@ -69,7 +69,8 @@ def main():
             print(f"  expected {expected!r}\n  got      {got!r}")
     if not update:
         print(f"{table}: {passed} passed, {failed} failed")
-    return 1 if failed else 0
+    # An empty table checks nothing: that is a fault of the table, not a pass.
+    return 1 if failed or (passed == 0 and not update) else 0
 
 
 if __name__ == "__main__":

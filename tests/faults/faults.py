@@ -65,10 +65,10 @@ class Folder:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def run(name, args=(), cwd=None, stdout=subprocess.PIPE, prefix=()):
+def run(name, args=(), cwd=None, stdout=subprocess.PIPE):
     """Runs a program in a session of its own (no controlling terminal, so featchk's screen is
     standard output); returns the exit status, standard output (when piped) and standard error."""
-    done = subprocess.run([*prefix, program(name), *args], cwd=cwd, stdin=subprocess.DEVNULL,
+    done = subprocess.run([program(name), *args], cwd=cwd, stdin=subprocess.DEVNULL,
                           stdout=stdout, stderr=subprocess.PIPE, start_new_session=True,
                           timeout=600)
     return done.returncode, done.stdout, done.stderr
@@ -182,9 +182,16 @@ class DataFile(unittest.TestCase):
         with Folder() as folder:
             os.chmod(folder, 0o755)
             os.chmod(folder / "Vantrel.doc", 0)
-            # root reads anything; an ordinary user must be refused.
-            nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-            status, out, err = run("featchk", cwd=folder, prefix=nobody)
+            # root reads anything, so root runs it as nobody; nobody may not be able to reach
+            # the build folder, so the run uses a copy of the program beside the data.
+            nobody = []
+            if os.geteuid() == 0:
+                nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+            shutil.copy(program("featchk"), folder / "featchk")
+            done = subprocess.run([*nobody, str(folder / "featchk")], cwd=folder,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, start_new_session=True, timeout=600)
+            status, out, err = done.returncode, done.stdout, done.stderr
             self.assertEqual((status, err), (13, b""))
             self.assertRegex(out, rb"\A" + REPORT.pattern.replace(rb"(\d{3})", b"013") + rb"\Z")
 
@@ -277,11 +284,24 @@ class Terminal(unittest.TestCase):
         self.tmux("-f", "/dev/null", "new-session", "-d", "-s", "run", "-x", "80", "-y", "24",
                   "-c", str(self.folder), script)
         tty = self.tmux("display-message", "-p", "-t", "run", "#{pane_tty}").strip()
-        with open(fifo, "wb", buffering=0) as writer:
-            writer.write(b"no quotes\r\n")
+        writer = None
+
+        def opened():
+            nonlocal writer
+            try:
+                writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+                return True
+            except OSError:  # featchk has not opened its data file yet
+                return False
+
+        self.wait_for("featchk to open the data file", opened)
+        try:
+            os.write(writer, b"no quotes\r\n")
             self.wait_for("the first block", lambda: "too few commas" in self.screen())
             during = subprocess.run(["stty", "-g", "-F", tty], stdout=subprocess.PIPE,
                                     check=True).stdout.decode().strip()
+        finally:
+            os.close(writer)
         after = self.folder / "after"
         self.wait_for("the end of the run", lambda: after.exists() and after.stat().st_size > 0)
         self.assertEqual(self.settings("status"), "0")

@@ -154,7 +154,10 @@ exec sleep 600
         proc = Path(f"/proc/{int((self.path / 'pid').read_text())}")
 
         def waits_to_read():
-            return (proc / "syscall").read_text().split()[0] == "0"
+            try:
+                return (proc / "syscall").read_text().split()[0] == "0"
+            except PermissionError:  # no ptrace access to the tmux pane's process: it sleeps
+                return (proc / "stat").read_text().rsplit(")", 1)[1].split()[0] == "S"
 
         def wakeups():
             return next(int(line.split()[1]) for line in (proc / "status").read_text().splitlines()
