@@ -74,13 +74,18 @@ void CompleteStatement(std::source_location where) {
 } // namespace
 
 int WriteAll(int fd, const char* data, std::size_t size) {
+    // A write may hand on part of the bytes (a signal, a pipe); the rest is tried again, and if
+    // that fails, the write that came up short is what failed: the disk is full.
+    bool came_up_short = false;
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return errno == ENOSPC || errno == EDQUOT ? failure::kDiskFull : errno;
+            if (came_up_short || errno == ENOSPC || errno == EDQUOT) return failure::kDiskFull;
+            return errno;
         }
         if (written == 0) return failure::kDiskFull;
+        came_up_short = static_cast<std::size_t>(written) < size;
         data += written;
         size -= static_cast<std::size_t>(written);
     }

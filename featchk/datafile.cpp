@@ -14,7 +14,6 @@
 namespace {
 constexpr char kName[] = "Vantrel.doc";
 constexpr std::size_t kBlockSize = 256 * 1024;
-constexpr std::size_t kRecordSize = 255;
 constexpr char kEndOfData = 0x1A;
 
 // Fixed so that the failure report stays the same from build to build.

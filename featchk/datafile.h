@@ -11,7 +11,8 @@
 #include <string_view>
 
 // Opens the data file; when no file has exactly its name, one that matches it ignoring case. A
-// file that cannot be opened or read ends the run before anything is shown.
+// file that cannot be opened ends the run before anything is shown; a read that fails (a folder
+// of that name fails at its first) ends it after what is already shown.
 void OpenDataFile();
 
 // Reads the records of fd from its current position on, forgetting any earlier stream; the data

@@ -88,6 +88,8 @@ bool Plain(unsigned char byte) {
 } // namespace
 
 void OpenScreen() {
+    // Caught before the terminal's settings change, so that a break at any point restores them.
+    Catch(SIGINT, OnBreak);
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty >= 0 && tcgetattr(tty, &saved) == 0) {
         screen = tty;
@@ -108,7 +110,6 @@ void OpenScreen() {
         struct stat status;
         each_statement = fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
     }
-    Catch(SIGINT, OnBreak);
     if (terminal) Append("\x1b[2J\x1b[H");
     AfterPiece();
 }

@@ -11,7 +11,6 @@
 // commas after the second.
 namespace {
 constexpr std::size_t kChunk = 64; // bytes compared at once
-constexpr std::size_t kRecordSize = 255;
 static_assert(kProofStretch <= 64 * kChunk, "one bit of history a chunk");
 static_assert((kRecordSize + 1) / kChunk - 1 >= 3,
               "a line longer than a record leaves three whole chunks without a line end");

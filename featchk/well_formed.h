@@ -7,6 +7,9 @@
 
 inline constexpr std::size_t kProofStretch = 4096;
 
+// The most bytes a record holds; the rest of a longer line is skipped.
+inline constexpr std::size_t kRecordSize = 255;
+
 // The instructions of the sweep, for the routines that use them; they are there when
 // WideInstructions() says so.
 #define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,pclmul")))

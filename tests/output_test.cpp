@@ -185,19 +185,27 @@ TEST(OutputStream, VanishedReaderEndsTheRunWith32AndLosesTheRestOfTheStatement) 
 }
 
 TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
-    ScratchFile file;
-    EXPECT_EXIT(
-        {
-            OutputTo(file.fd());
-            LimitFileSize(100);
-            for (int i = 0; i < 4; ++i) {
-                WriteText(kLine);
-                EndLine();
-            }
-            EndRun(0);
-        },
-        ExitedWithCode(EFBIG), "");
-    EXPECT_EQ(file.Contents().size(), 100u);
+    // A write that hands on part of the buffer is a full disk; one refused outright keeps its
+    // error number.
+    struct Case {
+        rlim_t limit;
+        int code;
+    };
+    for (const Case c : {Case{100, failure::kDiskFull}, Case{128, EFBIG}}) {
+        ScratchFile file;
+        EXPECT_EXIT(
+            {
+                OutputTo(file.fd());
+                LimitFileSize(c.limit);
+                for (int i = 0; i < 4; ++i) {
+                    WriteText(kLine);
+                    EndLine();
+                }
+                EndRun(0);
+            },
+            ExitedWithCode(c.code), "");
+        EXPECT_EQ(file.Contents().size(), c.limit);
+    }
 }
 
 TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsStillAFailure) {
@@ -223,7 +231,7 @@ TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsStillAFailure) {
             EndWrite();
             EndRun(0);
         },
-        ExitedWithCode(EFBIG), "");
+        ExitedWithCode(failure::kDiskFull), "");
     EXPECT_EQ(file.Contents(), "twenty byt");
 }
 

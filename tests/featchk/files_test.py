@@ -151,10 +151,11 @@ class OutputFailures(Folder):
         os.close(reader)
         with os.fdopen(writer, "wb") as pipe:
             self.assertEqual(self.run_to(FAULTY, pipe), 32)
+        # The limit lets a write hand on part of its bytes: a full disk, as far as it can tell.
         for name, data, limit in [("part way", many, 100000), ("at the totals", FAULTY, 100)]:
             with self.subTest(f"file size limit {name}"):
                 with open(self.path / "report", "wb") as report:
-                    self.assertEqual(self.run_to(data, report, limit), 27)
+                    self.assertEqual(self.run_to(data, report, limit), 101)
 
 
 class ReadEdges(Folder):
