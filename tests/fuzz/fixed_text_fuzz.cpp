@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
+#include "captured_output.h"
 #include "check.h"
 #include "number_text.h"
 #include "output.h"
@@ -57,17 +56,9 @@ bool ShowsMinus(long double x) {
 }
 #endif
 
-// Standard output is a scratch file in memory, read back after each WriteFixed.
-int output_file = -1;
-
 std::string Written(Real value, int width, int decimals) {
     WriteFixed(value, width, decimals);
-    FlushOutput();
-    std::string text(static_cast<std::size_t>(lseek(output_file, 0, SEEK_CUR)), '\0');
-    FUZZ_CHECK(pread(output_file, text.data(), text.size(), 0) == ssize_t(text.size()),
-               "read back");
-    FUZZ_CHECK(ftruncate(output_file, 0) == 0 && lseek(output_file, 0, SEEK_SET) == 0, "rewind");
-    return text;
+    return TakeOutput();
 }
 
 // Blanks up to the width, then an optional minus, digits without a needless leading zero, and a
@@ -132,8 +123,7 @@ void CheckHalfway(FuzzedDataProvider& data) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    output_file = memfd_create("stdout", 0);
-    dup2(output_file, STDOUT_FILENO);
+    CaptureOutput();
     return 0;
 }
 

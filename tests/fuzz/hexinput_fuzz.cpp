@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
+#include "captured_output.h"
 #include "check.h"
 #include "hexinput.h"
 #include "number_text.h"
@@ -22,9 +21,6 @@ const char* const kMessages[] = {
     "error in input of hexagesimal second fraction\r\n",
 };
 
-// Standard output is a scratch file in memory.
-int output_file = -1;
-
 struct Reading {
     long double degrees;
     std::string messages;
@@ -32,12 +28,7 @@ struct Reading {
 
 Reading Read(const std::string& text) {
     const long double degrees = Hexinput(text).ToExtended();
-    FUZZ_CHECK(FlushOutput() == 0, "output");
-    std::string messages(static_cast<std::size_t>(lseek(output_file, 0, SEEK_CUR)), '\0');
-    FUZZ_CHECK(pread(output_file, messages.data(), messages.size(), 0) == ssize_t(messages.size()),
-               "read back");
-    FUZZ_CHECK(ftruncate(output_file, 0) == 0 && lseek(output_file, 0, SEEK_SET) == 0, "rewind");
-    return {degrees, messages};
+    return {degrees, TakeOutput()};
 }
 
 std::string WithoutBlanks(const std::string& text) {
@@ -109,8 +100,7 @@ void CheckWellFormed(FuzzedDataProvider& data) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    output_file = memfd_create("stdout", 0);
-    dup2(output_file, STDOUT_FILENO);
+    CaptureOutput();
     return 0;
 }
 
