@@ -61,7 +61,7 @@ if ((EUID != 0)); then
   skip=1
 else
   # One package test at a time on a machine; someone else's geoconsole is left alone.
-  exec 9>/run/lock/geoconsole-package-test
+  exec 9>>/run/lock/geoconsole-package-test
   flock 9
   if dpkg-query -W -f='${Status}' geoconsole 2>/dev/null | grep -q ' installed$'; then
     echo "SKIP: geoconsole is installed on this machine already: not installing over it"
@@ -86,6 +86,7 @@ if [[ -z ${skip:-} ]]; then
   dpkg_locked dpkg -i "$(package "$native")" || fail "dpkg -i"
   dpkg -L geoconsole >"$scratch/files"
   for program in arcdist vek featchk; do
+    grep -qx "/usr/bin/$program" "$scratch/files" || fail "dpkg -L lacks /usr/bin/$program"
     [[ $(man -w "$program") == /usr/share/man/man1/$program.1.gz ]] ||
       fail "man -w $program: $(man -w "$program" 2>&1)"
     python3 "$source/tests/run_cases.py" "/usr/bin/$program" "$source/tests/$program/cases.tsv" ||
