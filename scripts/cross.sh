@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the three programs for other processors with Debian's cross compilers, statically, and
-# runs their case tables and featchk's data-file tests under qemu-user, byte for byte against
-# the same expected output as the native tests. Installs the cross compilers and qemu-user
-# when they are missing.
+# runs their case tables, featchk's data-file tests and the examples of the README and the
+# manual pages under qemu-user, byte for byte against the same expected output as the native
+# tests. Installs the cross compilers and qemu-user when they are missing.
 #
 #   scripts/cross.sh ARCH...     ARCH: arm64 armhf i386 ppc64el s390x
 #
@@ -51,8 +51,9 @@ for arch in "$@"; do
     python3 tests/run_cases.py --emulator "${run[*]}" "$build/$program" \
       "tests/$program/cases.tsv" || ok=false
   done
-  python3 tests/featchk/files_test.py --emulator "${run[*]}" "$build/featchk" \
-    DataFileFailures OutputFailures ReadEdges SweptRuns || ok=false
+  python3 tests/featchk/files_test.py --emulator "${run[*]}" "$build/featchk" || ok=false
+  python3 tests/doc_examples_test.py --emulator "${run[*]}" "$build" . README.md docs/*.1 ||
+    ok=false
   $ok || failed+=("$arch")
 done
 
