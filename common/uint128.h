@@ -13,8 +13,9 @@ class PortableUInt128 {
     constexpr PortableUInt128() = default;
     // Like the built-in conversion: a negative value is taken modulo 2^128.
     template <std::integral T>
-    constexpr PortableUInt128(T value) // NOLINT: converts implicitly, as a built-in integer does
-        : high_(SignFill(value)), low_(static_cast<std::uint64_t>(value)) {}
+    constexpr PortableUInt128(T value) // implicit, as between built-in integers
+        : high_(std::signed_integral<T> && value < T{0} ? ~std::uint64_t{0} : 0),
+          low_(static_cast<std::uint64_t>(value)) {}
 
     // Like the built-in conversion: the low bits, or for bool whether any bit is set.
     template <std::integral T> explicit constexpr operator T() const {
@@ -101,14 +102,6 @@ class PortableUInt128 {
     }
 
   private:
-    template <std::integral T> static constexpr std::uint64_t SignFill(T value) {
-        if constexpr (std::signed_integral<T>) {
-            return value < 0 ? ~std::uint64_t{0} : 0;
-        } else {
-            return 0;
-        }
-    }
-
     static constexpr PortableUInt128 Halves(std::uint64_t high, std::uint64_t low) {
         PortableUInt128 value;
         value.high_ = high;
