@@ -36,11 +36,11 @@ failed=()
 for arch in "$@"; do
   echo "== $arch"
   build=build-cross/$arch
-  run=("${emulator[$arch]}")
-  # A warning on any processor is a fault, as natively.
+  run=${emulator[$arch]}
+  # A warning on any processor is a fault, from the compiler and the linker alike.
   if ! cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/debian-cross.cmake \
       -DDEBIAN_TRIPLET="${triplet[$arch]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-      -DCMAKE_CXX_FLAGS=-Werror >/dev/null ||
+      -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_EXE_LINKER_FLAGS=-Wl,--fatal-warnings >/dev/null ||
     ! cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
     tail -n 30 "$build/build.log" 2>/dev/null
     failed+=("$arch (build)")
@@ -48,11 +48,11 @@ for arch in "$@"; do
   fi
   ok=true
   for program in arcdist vek featchk; do
-    python3 tests/run_cases.py --emulator "${run[*]}" "$build/$program" \
+    python3 tests/run_cases.py --emulator "$run" "$build/$program" \
       "tests/$program/cases.tsv" || ok=false
   done
-  python3 tests/featchk/files_test.py --emulator "${run[*]}" "$build/featchk" || ok=false
-  python3 tests/doc_examples_test.py --emulator "${run[*]}" "$build" . README.md docs/*.1 ||
+  python3 tests/featchk/files_test.py --emulator "$run" "$build/featchk" || ok=false
+  python3 tests/doc_examples_test.py --emulator "$run" "$build" . README.md docs/*.1 ||
     ok=false
   $ok || failed+=("$arch")
 done
