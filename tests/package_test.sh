@@ -109,6 +109,8 @@ if [[ -z ${skip:-} ]]; then
   done <"$scratch/files"
 fi
 
+dpkg-query -W -f='${Status}' libc6:arm64 2>/dev/null | grep -q 'ok installed' ||
+  fail "cross-building needs libc6:arm64: scripts/install-missing.sh libc6:arm64"
 build_and_check arm64
 echo "packages pass"
 if [[ -n ${skip:-} ]]; then exit 77; fi
