@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # The source as a fresh clone has it: no version control, no build folders.
 mkdir "$scratch/src"
-tar -C "$source" --exclude-vcs --exclude='./build*' --exclude=__pycache__ -cf - . |
+tar -C "$source" --exclude-vcs --exclude='./build*' --exclude='./obj-*' --exclude=__pycache__ -cf - . |
   tar -C "$scratch/src" -xf -
 
 package() { echo "$scratch/geoconsole_${version}_$1.deb"; }
