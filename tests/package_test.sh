@@ -29,7 +29,7 @@ build_and_check() {
   local arch=$1 deb log=$scratch/build-$1.log
   deb=$(package "$arch")
   (cd "$scratch/src" && dpkg-buildpackage -us -uc -b -a "$arch") >"$log" 2>&1 ||
-    { grep -i -m 20 'error' "$log" || tail -20 "$log"; fail "dpkg-buildpackage -a $arch"; }
+    { grep -i -m 20 'error[: ]' "$log" || tail -20 "$log"; fail "dpkg-buildpackage -a $arch"; }
   [[ -f $deb ]] || fail "no $(basename "$deb"): $(ls "$scratch")"
   dpkg-deb --info "$deb" >"$scratch/info"
   for field in "Package: geoconsole" "Version: $version" "Architecture: $arch" "Section: science"; do
