@@ -1,4 +1,4 @@
-// Each function is evaluated in fixed point at a working precision of 128 bits with an error
+// Each function is evaluated in fixed point at a working precision of 96 bits with an error
 // bound, and the result rounded only if every value within that bound rounds the same way;
 // otherwise the evaluation is repeated at 256 and then 512 bits (Ziv's strategy). The exact
 // result of these functions is never a rounding midpoint (it is transcendental for every
@@ -316,8 +316,8 @@ template <int N> std::optional<Extended> Evaluate(Function function, Extended x,
 
 std::optional<Extended> AtPrecision(Function function, Extended x, int bits) {
     switch (bits) {
-    case 128:
-        return Evaluate<4>(function, x, false);
+    case 96:
+        return Evaluate<3>(function, x, false);
     case 256:
         return Evaluate<8>(function, x, false);
     case 512:
@@ -330,7 +330,7 @@ std::optional<Extended> AtPrecision(Function function, Extended x, int bits) {
 // The finest precision rounds what it has: the exact values of these functions at 64-bit
 // arguments come nowhere near that close to a midpoint (the closest are some 2^-150 away).
 Extended CorrectlyRounded(Function function, Extended x) {
-    if (auto result = Evaluate<4>(function, x, false)) return *result;
+    if (auto result = Evaluate<3>(function, x, false)) return *result;
     if (auto result = Evaluate<8>(function, x, false)) return *result;
     return Evaluate<16>(function, x, true).value_or(kIndefinite);
 }
