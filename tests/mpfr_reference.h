@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 #include <gmp.h>
 #include <mpfr.h>
 
 #include "extended.h"
+#include "extended_bits.h"
 
 namespace mpfr_reference {
 
@@ -82,17 +81,6 @@ inline Extended Evaluate(Function function, Extended x) {
     mpfr_set_emin(emin);
     mpfr_set_emax(emax);
     return rounded;
-}
-
-inline std::string Show(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04x:%016llx", x.SignExponent(),
-                  static_cast<unsigned long long>(x.Significand()));
-    return text;
-}
-
-inline bool SameBits(Extended a, Extended b) {
-    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
 } // namespace mpfr_reference

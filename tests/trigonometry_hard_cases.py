@@ -171,8 +171,11 @@ def main():
     print("};\n")
     print("inline constexpr HardCase kHardCases[] = {")
     for function, se, m, rse, rm, hard, why in cases:
-        print(f'    {{"{function}", 0x{se:04X}, 0x{m:016X}, 0x{rse:04X}, 0x{rm:016X}, '
-              f'{"true" if hard else "false"},\n     "{why}"}},')
+        fields = (f'{{"{function}", 0x{se:04X}, 0x{m:016X}, 0x{rse:04X}, 0x{rm:016X}, '
+                  f'{"true" if hard else "false"},')
+        line = f'    {fields} "{why}"}},'
+        # laid out as clang-format lays it out
+        print(line if len(line) <= 100 else f'    {fields}\n     "{why}"}},')
     print("};")
 
 

@@ -11,8 +11,6 @@
 
 namespace {
 using mpfr_reference::Function;
-using mpfr_reference::SameBits;
-using mpfr_reference::Show;
 
 constexpr std::uint64_t kLeading = std::uint64_t{1} << 63;
 

@@ -10,7 +10,6 @@
 
 namespace {
 using mpfr_reference::Function;
-using mpfr_reference::Show;
 
 bool IsNotANumber(Extended x) {
     return (x.SignExponent() & 0x7FFF) == 0x7FFF && x.Significand() << 1 != 0;
@@ -38,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* name = mpfr_reference::Name(functions[i]);
         if (IsFinite(x)) {
             const Extended want = mpfr_reference::Evaluate(functions[i], x);
-            FUZZ_CHECK(mpfr_reference::SameBits(got, want), "%s(%s) = %s, correctly rounded %s",
-                       name, Show(x).c_str(), Show(got).c_str(), Show(want).c_str());
+            FUZZ_CHECK(SameBits(got, want), "%s(%s) = %s, correctly rounded %s", name,
+                       Show(x).c_str(), Show(got).c_str(), Show(want).c_str());
         } else if (functions[i] == Function::kArcTan && (sign_exponent & 0x7FFF) == 0x7FFF &&
                    significand == std::uint64_t{1} << 63) {
             const Extended half_pi = Extended::FromBits(
                 static_cast<std::uint16_t>((sign_exponent & 0x8000) | 0x3FFF), 0xC90FDAA22168C235);
-            FUZZ_CHECK(mpfr_reference::SameBits(got, half_pi), "%s(%s) = %s", name, Show(x).c_str(),
+            FUZZ_CHECK(SameBits(got, half_pi), "%s(%s) = %s", name, Show(x).c_str(),
                        Show(got).c_str());
         } else {
             FUZZ_CHECK(IsNotANumber(got), "%s(%s) = %s, want not-a-number", name, Show(x).c_str(),
