@@ -55,6 +55,7 @@ template <int N> class BigFixed {
     // Exact; the sum must stay below 2^32.
     friend constexpr BigFixed operator+(BigFixed a, const BigFixed& b) {
         std::uint64_t carry = 0;
+#pragma GCC unroll 17
         for (int i = 0; i < kLimbs; ++i) {
             carry += std::uint64_t{a.limb_[i]} + b.limb_[i];
             a.limb_[i] = static_cast<std::uint32_t>(carry);
@@ -65,6 +66,7 @@ template <int N> class BigFixed {
     // Exact; a must not be below b.
     friend constexpr BigFixed operator-(BigFixed a, const BigFixed& b) {
         std::uint64_t borrow = 0;
+#pragma GCC unroll 17
         for (int i = 0; i < kLimbs; ++i) {
             const std::uint64_t difference = std::uint64_t{a.limb_[i]} - b.limb_[i] - borrow;
             a.limb_[i] = static_cast<std::uint32_t>(difference);
@@ -78,6 +80,7 @@ template <int N> class BigFixed {
         for (int i = 0; i < kLimbs; ++i) {
             if (a.limb_[i] == 0) continue;
             std::uint64_t carry = 0;
+#pragma GCC unroll 17
             for (int j = 0; j < kLimbs; ++j) {
                 carry += std::uint64_t{a.limb_[i]} * b.limb_[j] + product[i + j];
                 product[i + j] = static_cast<std::uint32_t>(carry);
@@ -104,6 +107,7 @@ template <int N> class BigFixed {
     constexpr BigFixed DividedBy(std::uint32_t divisor) const {
         BigFixed result;
         std::uint64_t remainder = 0;
+#pragma GCC unroll 17
         for (int i = N; i >= 0; --i) {
             const std::uint64_t part = remainder << 32 | limb_[i];
             result.limb_[i] = static_cast<std::uint32_t>(part / divisor);
