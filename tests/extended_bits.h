@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "extended.h"
@@ -15,4 +16,9 @@ inline std::string Show(Extended x) {
 
 inline bool SameBits(Extended a, Extended b) {
     return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
+}
+
+// How GoogleTest prints an extended value in a failure.
+inline void PrintTo(const Extended& x, std::ostream* out) {
+    *out << Show(x);
 }
