@@ -21,8 +21,9 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 constexpr int kDenormalLsbExponent = 1 - kBias - 63;
 
 // Every evaluation below is within 2^kErrorBits units of its last bit of the exact value. The
-// largest sum of the truncations of any path is a few hundred units (at most about 40 series
-// terms of 3 units each, at 512 bits); the bound leaves a wide margin above that.
+// largest sum of the truncations of any path is a few hundred units (at 512 bits, some 50 series
+// terms of at most 3 units each, and a few units for the reduction and the products); the bound
+// leaves a wide margin above that.
 constexpr int kErrorBits = 12;
 
 // The invalid-operation result: the negative quiet not-a-number the x87 returns.
@@ -240,7 +241,7 @@ template <int N> BigFixed<N> ArcTanOfSmall(const BigFixed<N>& t) {
 template <int N> std::optional<Extended> ArcTan(bool negative, Magnitude x, bool decide) {
     const BigFixed<N> one(1);
     const BigFixed<N> half_pi = BigFixed<N>::FromWords(kHalfPi);
-    if (x.exponent <= -6) { // |x| < 1/32: arctan |x| = |x| * (1 - x^2/3 + ...) in floating point
+    if (x.exponent <= -6) { // |x| < 1/32: arctan |x| = |x| * (1 - x^2/3 + ...), scaled
         const BigFixed<N> scaled = BigFixed<N>::FromScaled(x.significand, -63);
         const int shift = -x.exponent;
         const BigFixed<N> value =
@@ -327,8 +328,9 @@ std::optional<Extended> AtPrecision(Function function, Extended x, int bits) {
     }
 }
 
-// The finest precision rounds what it has: the exact values of these functions at 64-bit
-// arguments come nowhere near that close to a midpoint (the closest are some 2^-150 away).
+// The finest precision rounds what it has. A result within 2^-k units of the last place of a
+// midpoint turns up about once in 2^k arguments, so among the 2^79 finite ones none is expected
+// much closer than 2^-90 units, while 512 bits resolve some 2^-430.
 Extended CorrectlyRounded(Function function, Extended x) {
     if (auto result = Evaluate<3>(function, x, false)) return *result;
     if (auto result = Evaluate<8>(function, x, false)) return *result;
