@@ -260,8 +260,10 @@ def measure_vek(programs):
                             nm(mean(m.outward for m in chosen)), nm(outward)])
             if ellipsoid == "WGS84":
                 key = f"vek.{'inside' if inside else 'beyond'}"
-                figures += [Figure(f"{key}.mean", nm(mean(m.nm for m in chosen)), VEK_PAGES),
-                            Figure(f"{key}.max", nm(worst.nm), VEK_PAGES, worst.ref, ellipsoid),
+                figures += [Figure(f"{key}.mean", nm(mean(m.nm for m in chosen)),
+                                   VEK_PAGES + README * inside),
+                            Figure(f"{key}.max", nm(worst.nm), VEK_PAGES + README, worst.ref,
+                                   ellipsoid),
                             Figure(f"{key}.longitude", nm(outward), VEK_PAGES)]
 
     grid = [m for m in measured["WGS84"] if -45 <= m.true[0] <= 0]
@@ -361,9 +363,9 @@ def measure_arcdist(programs):
 
     figures = [
         figure("arcdist.WGS84.distance.low", min(ordinary, key=percent),
-               lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES),
+               lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES + README),
         figure("arcdist.WGS84.distance.high", max(ordinary, key=percent),
-               lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES),
+               lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES + README),
         figure("arcdist.WGS84.distance.equator", "Along the equator, 0 to 90 E",
                lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES),
         figure("arcdist.WGS84.distance.sydney_melbourne", "Sydney to Melbourne",
@@ -440,9 +442,10 @@ def turn(degrees):
 # --- Output ---------------------------------------------------------------------------------
 
 # The documents whose text (outside the generated tables) quotes a figure.
-PAGE = ("accuracy.md",)
-VEK_PAGES = ("accuracy.md", "vek.1")
-ARCDIST_PAGES = ("accuracy.md", "arcdist.1")
+PAGE = ("docs/accuracy.md",)
+VEK_PAGES = ("docs/accuracy.md", "docs/vek.1")
+ARCDIST_PAGES = ("docs/accuracy.md", "docs/arcdist.1")
+README = ("README.md",)
 
 
 class Figure:
