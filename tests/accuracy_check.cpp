@@ -76,8 +76,8 @@ std::vector<Figure> ReadFigures(const std::string& text) {
             std::printf("FAIL figures.csv line %zu: %zu fields, not 7\n", i + 1, field.size());
             std::exit(1);
         }
-        figures.push_back({field[0], field[1], field[3], field[5], field[6], Words(field[2]),
-                           Words(field[4])});
+        figures.push_back(
+            {field[0], field[1], field[3], field[5], field[6], Words(field[2]), Words(field[4])});
     }
     return figures;
 }
@@ -95,8 +95,8 @@ std::string ReaderText(const std::string& name, std::string text) {
         }
     }
     if (name.ends_with("accuracy.md"))
-        text = std::regex_replace(text, std::regex(R"(<!-- ([a-z-]+) -->\n[\s\S]*?<!-- /\1 -->)"),
-                                  "");
+        text =
+            std::regex_replace(text, std::regex(R"(<!-- ([a-z-]+) -->\n[\s\S]*?<!-- /\1 -->)"), "");
     return text;
 }
 
@@ -125,17 +125,15 @@ double Degrees(const std::string& text) {
     const std::string magnitude = negative ? text.substr(1) : text;
     const std::size_t point = magnitude.find('.');
     std::string fields = magnitude.substr(point + 1) + "000000";
-    const double degrees = std::stod(magnitude.substr(0, point)) +
-                           std::stod(fields.substr(0, 2)) / 60 +
-                           (std::stod(fields.substr(2, 2)) + std::stod(fields.substr(4, 2)) / 100) /
-                               3600;
+    const double degrees =
+        std::stod(magnitude.substr(0, point)) + std::stod(fields.substr(0, 2)) / 60 +
+        (std::stod(fields.substr(2, 2)) + std::stod(fields.substr(4, 2)) / 100) / 3600;
     return negative ? -degrees : degrees;
 }
 
 GeographicLib::Geodesic Reference(const std::string& name) {
     if (name == "WGS84")
         return {GeographicLib::Constants::WGS84_a(), GeographicLib::Constants::WGS84_f()};
-    if (name == "ANS") return {6378160, 1 / 298.25};
     if (name == "sphere") return {10800 / std::numbers::pi, 0}; // lengths in nautical miles
     std::printf("FAIL unknown reference %s\n", name.c_str());
     std::exit(1);
@@ -226,9 +224,8 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> documents;
     for (const Figure& figure : ReadFigures(*table)) {
         if (!figure.program.empty()) {
-            const std::optional<double> value = figure.program == "vek"
-                                                    ? MeasureVek(build, figure)
-                                                    : MeasureArcdist(build, figure);
+            const std::optional<double> value =
+                figure.program == "vek" ? MeasureVek(build, figure) : MeasureArcdist(build, figure);
             const std::string now = value ? AsQuoted(*value, figure.quoted) : "nothing";
             ++measured;
             if (now != figure.quoted) {
@@ -252,7 +249,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("%d figures measured again, %d quotes looked for, %d failures\n", measured,
-                quotes, failures);
+    std::printf("%d figures measured again, %d quotes looked for, %d failures\n", measured, quotes,
+                failures);
     return failures == 0 && measured > 0 && quotes > 0 ? 0 : 1;
 }
