@@ -12,6 +12,7 @@ test suite measures again) and the plot docs/accuracy/vek_zone56.png. Nothing ra
 a run on the same programs writes the same files.
 """
 import csv
+import importlib.util
 import math
 import os
 import re
@@ -98,13 +99,9 @@ def main():
     build = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else SOURCE / "build"
     subprocess.run(["bash", str(SOURCE / "scripts" / "install-missing.sh"), *PACKAGES],
                    check=True)
-    try:
-        import matplotlib  # noqa: F401  (only to learn whether this interpreter has it)
-    except ImportError:
-        # Debian's plotting packages belong to Debian's own Python.
-        if sys.executable != "/usr/bin/python3":
-            os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-        raise
+    # Debian's plotting packages belong to Debian's own Python.
+    if importlib.util.find_spec("matplotlib") is None and sys.executable != "/usr/bin/python3":
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
     programs = Programs(build)
     vek = measure_vek(programs)
     arcdist = measure_arcdist(programs)
@@ -347,10 +344,13 @@ def measure_arcdist(programs):
     measured = {name: (trip, m) for (name, trip), m in
                 zip(routes + short, route_measured + short_measured)}
 
-    def figure(key, name, value, documents, reference="WGS84"):
+    def figure(key, name, measure, form, documents):
+        """measure: "percent" (distance against WGS84), "heading_off" (against WGS84) or
+        "sphere_heading" (against arcdist's sphere)."""
         trip, m = measured[name]
-        quantity = "distance" if ".distance" in key else "heading"
-        return Figure(key, value(m), documents, trip, reference, quantity)
+        return Figure(key, format(m[measure], form), documents, trip,
+                      "sphere" if measure.startswith("sphere") else "WGS84",
+                      "distance" if measure == "percent" else "heading")
 
     ordinary = [name for name, _ in routes if NEARLY_ANTIPODAL not in name]
     antipodal = [name for name, _ in routes if NEARLY_ANTIPODAL in name]
@@ -359,31 +359,31 @@ def measure_arcdist(programs):
         return measured[name][1]["percent"]
 
     def heading(name):
-        return abs(measured[name][1]["heading_error"] or 0)
+        return measured[name][1]["heading_off"] or 0
 
     figures = [
-        figure("arcdist.WGS84.distance.low", min(ordinary, key=percent),
-               lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES + README),
-        figure("arcdist.WGS84.distance.high", max(ordinary, key=percent),
-               lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES + README),
-        figure("arcdist.WGS84.distance.equator", "Along the equator, 0 to 90 E",
-               lambda m: f"{m['percent']:+.2f}", ARCDIST_PAGES),
-        figure("arcdist.WGS84.distance.sydney_melbourne", "Sydney to Melbourne",
-               lambda m: f"{m['percent']:+.2f}", PAGE),
-        figure("arcdist.WGS84.heading.max", max(ordinary, key=heading),
-               lambda m: f"{abs(m['heading_error']):.2f}", ARCDIST_PAGES),
-        figure("arcdist.WGS84.heading.antipodal", max(antipodal, key=heading),
-               lambda m: f"{abs(m['heading_error']):.0f}", ARCDIST_PAGES),
-        figure("arcdist.WGS84.heading.short", short_trip_name(45, 1),
-               lambda m: f"{abs(m['heading_error']):.2f}", PAGE),
-        figure("arcdist.sphere.heading.shortest", short_trip_name(45, 0.001),
-               lambda m: f"{m['sphere_heading']:.3f}", ARCDIST_PAGES, "sphere"),
+        figure("arcdist.WGS84.distance.low", min(ordinary, key=percent), "percent", "+.2f",
+               ARCDIST_PAGES + README),
+        figure("arcdist.WGS84.distance.high", max(ordinary, key=percent), "percent", "+.2f",
+               ARCDIST_PAGES + README),
+        figure("arcdist.WGS84.distance.equator", "Along the equator, 0 to 90 E", "percent",
+               "+.2f", ARCDIST_PAGES),
+        figure("arcdist.WGS84.distance.sydney_melbourne", "Sydney to Melbourne", "percent",
+               "+.2f", PAGE),
+        figure("arcdist.WGS84.heading.max", max(ordinary, key=heading), "heading_off", ".2f",
+               ARCDIST_PAGES),
+        figure("arcdist.WGS84.heading.antipodal", max(antipodal, key=heading), "heading_off",
+               ".0f", ARCDIST_PAGES),
+        figure("arcdist.WGS84.heading.short", short_trip_name(45, 1), "heading_off", ".2f",
+               PAGE),
+        figure("arcdist.sphere.heading.shortest", short_trip_name(45, 0.001), "sphere_heading",
+               ".3f", ARCDIST_PAGES),
         figure("arcdist.sphere.heading.north_south_10", short_trip_name(0, 10),
-               lambda m: f"{m['sphere_heading']:.4f}", PAGE, "sphere"),
+               "sphere_heading", ".4f", PAGE),
         figure("arcdist.sphere.heading.north_south_1", short_trip_name(180, 1),
-               lambda m: f"{m['sphere_heading']:.4f}", ARCDIST_PAGES, "sphere"),
+               "sphere_heading", ".4f", ARCDIST_PAGES),
         figure("arcdist.sphere.heading.north_south_0.01", short_trip_name(0, 0.01),
-               lambda m: f"{m['sphere_heading']:.2f}", ARCDIST_PAGES, "sphere"),
+               "sphere_heading", ".2f", ARCDIST_PAGES),
         Figure("arcdist.sphere.distance",
                f"{max(m['sphere_distance'] for m in route_measured):.5f}", PAGE),
         Figure("arcdist.sphere.heading",
@@ -421,6 +421,7 @@ def trip_table(programs, named_trips):
             geodesics(SPHERE, pairs)):
         m = {"percent": 100 * (distance * NAUTICAL_MILE - metres) / metres,
              "heading_error": None if heading is None else turn(heading - azimuth),
+             "heading_off": None if heading is None else abs(turn(heading - azimuth)),
              "sphere_distance": abs(distance - s_nm),
              "sphere_heading": None if heading is None else abs(turn(heading - s_azimuth))}
         measured.append(m)
