@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "mpfr_reference.h"
 #include "trig_constants.h"
