@@ -27,22 +27,10 @@ void OutputStream::Open(int fd, char* buffer, std::size_t capacity, bool break_s
     in_place_ = !each_statement_;
 }
 
-void OutputStream::Put(std::string_view text) {
-    Append(text, false);
-}
-
-void OutputStream::PutData(std::string_view bytes) {
-    Append(bytes, true);
-}
-
-void OutputStream::Append(std::string_view bytes, bool data) {
+void OutputStream::AppendRest(std::string_view bytes, bool data) {
     if (pending_ != 0) return;
     if (shown_ != Shown::kBytes) return AppendShown(bytes, data);
     std::size_t used = used_.load(std::memory_order_relaxed);
-    if (bytes.size() <= capacity_ - used) {
-        std::memcpy(buffer_ + used, bytes.data(), bytes.size());
-        return Commit(used + bytes.size());
-    }
     // The buffer fills inside this item and is handed on full; a break waits for the item's end,
     // so that no part of an item is shown alone.
     if (break_shows_) HoldBreak();
@@ -86,11 +74,6 @@ void OutputStream::AppendShown(std::string_view bytes, bool data) {
     }
     if (pending_ == 0) Commit(used);
     if (break_shows_ && held) ReleaseBreak();
-}
-
-void OutputStream::EndStatement(Location where) {
-    if (each_statement_ && pending_ == 0) HandOn();
-    if (pending_ != 0) RunFailure(pending_, where);
 }
 
 int OutputStream::Flush() {
@@ -165,5 +148,5 @@ void EndLine(std::source_location where) {
 }
 
 void EndWrite(std::source_location where) {
-    StandardOutput().EndStatement(Here(where));
+    if (const int code = StandardOutput().Complete(); code != 0) RunFailure(code, Here(where));
 }

@@ -1,6 +1,6 @@
 // Output streams: bytes collected in a buffer and handed on to a descriptor in statements.
 //
-// Items are appended to a stream, and a statement is completed by EndStatement. A character
+// Items are appended to a stream, and a statement is completed by Complete. A character
 // device (a terminal, /dev/null) gets each completed statement at once; a file or a pipe gets the
 // buffer whenever it fills, and the rest as the run ends. A refused write leaves a failure
 // pending: the rest of the statement appends nothing and completing the statement ends the run
@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <source_location>
 #include <string_view>
 
@@ -31,11 +32,12 @@ class OutputStream {
     void Open(int fd, char* buffer, std::size_t capacity, bool break_shows);
 
     // The program's own text.
-    void Put(std::string_view text);
+    void Put(std::string_view text) { Append(text, false); }
     // Bytes taken from input.
-    void PutData(std::string_view bytes);
-    // Completes the statement; a pending failure ends the run there, reported at where.
-    void EndStatement(Location where);
+    void PutData(std::string_view bytes) { Append(bytes, true); }
+    // Completes the statement; returns the pending failure code, which the caller ends the run
+    // with, else 0.
+    int Complete() { return each_statement_ && pending_ == 0 ? HandOn() : pending_; }
 
     // Room for up to size bytes laid out straight into the buffer of a file or a pipe, which
     // hands nothing on before the buffer is full; nullptr for a character device or after a
@@ -60,7 +62,17 @@ class OutputStream {
 
   private:
     enum class Shown { kBytes, kUtf8Glyphs, kAscii };
-    void Append(std::string_view bytes, bool data);
+    // Most items go straight into a buffer with room for them.
+    void Append(std::string_view bytes, bool data) {
+        const std::size_t used = used_.load(std::memory_order_relaxed);
+        if (shown_ == Shown::kBytes && pending_ == 0 && bytes.size() <= capacity_ - used) {
+            std::memcpy(buffer_ + used, bytes.data(), bytes.size());
+            Commit(used + bytes.size());
+        } else {
+            AppendRest(bytes, data);
+        }
+    }
+    void AppendRest(std::string_view bytes, bool data);
     void AppendShown(std::string_view bytes, bool data);
     int Flush();
     void Commit(std::size_t used) { used_.store(used, std::memory_order_release); }

@@ -70,7 +70,7 @@ constexpr Location kWriteFailed{0x0002, 0x0010};
 
 void ScreenEndLine() {
     screen->Put("\r\n");
-    screen->EndStatement(kWriteFailed);
+    if (const int code = screen->Complete(); code != 0) RunFailure(code, kWriteFailed);
 }
 
 void ScreenNumber(std::uint64_t value) {

@@ -185,13 +185,13 @@ TEST(OutputStream, VanishedReaderEndsTheRunWith32AndLosesTheRestOfTheStatement) 
 }
 
 TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
-    // A write that hands on part of the buffer is a full disk; one refused outright keeps its
-    // error number.
+    // Whether the limit lets the write hand on part of the buffer first or none of it, the
+    // write that is refused says why.
     struct Case {
         rlim_t limit;
         int code;
     };
-    for (const Case c : {Case{100, failure::kDiskFull}, Case{128, EFBIG}}) {
+    for (const Case c : {Case{100, EFBIG}, Case{128, EFBIG}}) {
         ScratchFile file;
         EXPECT_EXIT(
             {
@@ -231,7 +231,7 @@ TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsStillAFailure) {
             EndWrite();
             EndRun(0);
         },
-        ExitedWithCode(failure::kDiskFull), "");
+        ExitedWithCode(EFBIG), "");
     EXPECT_EQ(file.Contents(), "twenty byt");
 }
 
