@@ -1,9 +1,10 @@
 // The run: its start, its ways to end, the keyboard break and the failure report.
 //
-// Layers: the run sits low in the library, above only the command line, the signals and the
-// failure codes. A layer above that holds something for the end of the run (output not yet
-// handed on, a terminal's changed settings) registers it with AtRunEnd; the run calls what is
-// registered as it ends and never calls up by name.
+// Layers, each calling only those below it: the command line (arguments.h), the signals
+// (signals.h) and the failure codes (failure_codes.h); then the run; then the output streams
+// (output.h); then the programs, featchk's screen among them. A layer that holds something for
+// the end of the run (output not yet handed on, a terminal's changed settings) registers it with
+// AtRunEnd, and the run calls what is registered as it ends, never a layer above by name.
 #pragma once
 
 #include <cstdint>
