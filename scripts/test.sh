@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-missing.sh cmake make g++ python3 libgtest-dev tmux libgeographiclib-dev \
-  groff-base mandoc man-db dpkg-dev file clang-14 libclang-rt-14-dev strace
+  groff-base mandoc man-db dpkg-dev file clang-14 libclang-rt-14-dev strace libmpfr-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"
@@ -19,3 +19,7 @@ cmake --build build-asan -j"$(nproc)"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
 bash scripts/fuzz.sh
+
+# The programs built for the other Debian architectures and run under qemu-user against the
+# same expected output.
+bash scripts/cross.sh arm64 armhf i386 ppc64el s390x

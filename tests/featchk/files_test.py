@@ -3,12 +3,16 @@
 larger than one read, whose line ends and long lines fall on the edges of the reads, and runs of
 well-formed records with faulty ones among them.
 
-    files_test.py FEATCHK
+    files_test.py [--emulator COMMAND] FEATCHK [UNITTEST OPTIONS]
+
+With --emulator (for example qemu-aarch64) featchk runs through that command, as for a program
+built for another processor.
 """
 import os
 import pty
 import random
 import resource
+import shlex
 import signal
 import subprocess
 import sys
@@ -18,7 +22,7 @@ import tty
 import unittest
 from pathlib import Path
 
-PROGRAM = None
+COMMAND = None  # featchk, after its emulator if any
 HEADER = b"\r\nQuorvex  feature data error test in data file    VANTREL.DOC\r\n\r\n\r\n"
 GOOD = b'"Mount Kosciuszko",NSW,-36.4559,148.2636,peak\r\n'
 FAULTY = b'"Uluru",NT\r\n'
@@ -67,7 +71,7 @@ class Folder(unittest.TestCase):
         if data is not None:
             (self.path / "Vantrel.doc").write_bytes(data)
         options.setdefault("stdout", subprocess.PIPE)
-        return subprocess.run([PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+        return subprocess.run(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
                               start_new_session=True, timeout=60, **options)
 
 
@@ -96,7 +100,7 @@ class KeyboardBreak(Folder):
             os.mkfifo(self.path / "Vantrel.doc")
         else:
             (self.path / "Vantrel.doc").symlink_to(data)
-        run = subprocess.Popen([PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+        run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
                                stdout=stdout, start_new_session=True)
         self.addCleanup(run.kill)  # a run the break failed to end
         return run
@@ -166,7 +170,7 @@ class OutputFailures(Folder):
         # that has gone (here after 100 bytes of a report larger than the pipe holds), or the
         # file-size limit.
         (self.path / "Vantrel.doc").write_bytes(FAULTY * 20000)
-        done = subprocess.run(f"'{PROGRAM}' | head -c 100 >/dev/null; echo ${{PIPESTATUS[0]}}",
+        done = subprocess.run(f"{shlex.join(COMMAND)} | head -c 100 >/dev/null; echo ${{PIPESTATUS[0]}}",
                               shell=True, executable="/bin/bash", cwd=self.path,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               start_new_session=True, timeout=60)
@@ -271,5 +275,9 @@ class SweptRuns(Folder):
 
 
 if __name__ == "__main__":
-    PROGRAM = str(Path(sys.argv.pop(1)).resolve())
+    emulator = []
+    if sys.argv[1:2] == ["--emulator"]:
+        emulator = shlex.split(sys.argv.pop(2))
+        sys.argv.pop(1)
+    COMMAND = [*emulator, str(Path(sys.argv.pop(1)).resolve())]
     unittest.main()
