@@ -136,6 +136,24 @@ class KeyboardBreak(Folder):
             self.assertEqual((status, report.read()), (255, first + b"^C\r\n"))
             os.unlink(report.name)
 
+    def test_break_while_writing_ends_after_a_whole_block(self):
+        # The report goes into a pipe that is read slowly, so featchk is writing when it breaks.
+        many = 100000
+        (self.path / "Vantrel.doc").write_bytes(FAULTY * many)
+        run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, start_new_session=True)
+        self.addCleanup(run.kill)
+        shown = run.stdout.read(1 << 20)
+        run.send_signal(signal.SIGINT)
+        shown += run.stdout.read()
+        self.assertEqual(run.wait(timeout=10), 255)
+        self.assertEqual(shown[-4:], b"^C\r\n")
+        blocks = shown[len(HEADER):-4].split(b"\r\n\r\n")
+        self.assertEqual(blocks.pop(), b"", "the break cut a block")
+        self.assertLess(len(blocks), many)
+        self.assertEqual(shown[:-4], HEADER + b"".join(
+            block(n, b'"Uluru",NT', b"too few commas   1") for n in range(1, len(blocks) + 1)))
+
     def test_break_while_reading_data_that_never_ends(self):
         # /dev/zero is one endless line: nothing is ever written for it.
         with open(self.path / "report", "wb") as report:
