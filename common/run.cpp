@@ -20,7 +20,7 @@ std::uint16_t SegmentOf(std::string_view path) {
     return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
-// The standard output stream and featchk's screen, at most.
+// The standard output stream and featchk's screen register, with room to spare.
 constexpr int kMostEnds = 4;
 RunEnd ends[kMostEnds];
 volatile std::sig_atomic_t registered = 0;
@@ -38,10 +38,13 @@ void TakeAgain() {
         if (ends[i].take_again != nullptr) ends[i].take_again();
 }
 
-void HandOnAll(int& code) {
+// Returns the failure code of the first that failed, else 0.
+int HandOnAll() {
+    int code = 0;
     for (int i = registered - 1; i >= 0; --i)
         if (ends[i].hand_on != nullptr)
             if (const int failed = ends[i].hand_on(); code == 0) code = failed;
+    return code;
 }
 
 // The keyboard break: what is registered shows it, the settings are given back, status 255.
@@ -86,17 +89,14 @@ void ReleaseBreak() {
 
 void EndRun(int status, std::source_location where) {
     BlockSignals();
-    int code = 0;
-    HandOnAll(code);
-    if (code != 0) RunFailure(code, Here(where));
+    if (const int code = HandOnAll(); code != 0) RunFailure(code, Here(where));
     GiveBack();
     std::exit(status);
 }
 
 void RunFailure(int code, Location where) {
     BlockSignals();
-    int ignored = 0;
-    HandOnAll(ignored);
+    HandOnAll();
     GiveBack();
     char report[48];
     const int length = std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n",
