@@ -63,11 +63,12 @@ std::string_view Opening() {
     return {end - length - 1, length + 3};
 }
 
-OutputStream* screen = nullptr;
+OutputStream* screen = nullptr; // once taken
 
 // Fixed so that the failure report stays the same from build to build.
 constexpr Location kWriteFailed{0x0002, 0x0010};
 
+// The line end completes the statement; a write that failed ends the run.
 void ScreenEndLine() {
     screen->Put("\r\n");
     if (const int code = screen->Complete(); code != 0) RunFailure(code, kWriteFailed);
