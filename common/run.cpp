@@ -25,9 +25,6 @@ constexpr int kMostEnds = 4;
 RunEnd ends[kMostEnds];
 volatile std::sig_atomic_t registered = 0;
 
-volatile std::sig_atomic_t break_held = 0;
-volatile std::sig_atomic_t break_waiting = 0;
-
 void GiveBack() {
     for (int i = registered - 1; i >= 0; --i)
         if (ends[i].give_back != nullptr) ends[i].give_back();
@@ -47,19 +44,24 @@ int HandOnAll() {
     return code;
 }
 
-// The keyboard break: what is registered shows it, the settings are given back, status 255.
 void OnBreak() {
-    if (break_held) {
-        break_waiting = 1;
-        return;
-    }
+    if (break_state.held)
+        break_state.waiting = 1;
+    else
+        EndRunAtBreak();
+}
+} // namespace
+
+BreakState break_state;
+
+// What is registered shows the break, the settings are given back, status 255.
+void EndRunAtBreak() {
     BlockSignals();
     for (int i = registered - 1; i >= 0; --i)
         if (ends[i].at_break != nullptr) ends[i].at_break();
     GiveBack();
     _exit(255);
 }
-} // namespace
 
 Location Here(std::source_location where) {
     return {SegmentOf(where.file_name()), static_cast<std::uint16_t>(where.line())};
@@ -76,15 +78,6 @@ void AtRunEnd(const RunEnd& end) {
 void StartRun(int argc, char** argv) {
     SetCommandLine(argc, argv);
     CatchSignals(OnBreak);
-}
-
-void HoldBreak() {
-    break_held = 1;
-}
-
-void ReleaseBreak() {
-    break_held = 0;
-    if (break_waiting) OnBreak();
 }
 
 void EndRun(int status, std::source_location where) {

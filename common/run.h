@@ -7,6 +7,7 @@
 // AtRunEnd, and the run calls what is registered as it ends, never a layer above by name.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <source_location>
 
@@ -42,9 +43,20 @@ void AtRunEnd(const RunEnd& end);
 void StartRun(int argc, char** argv);
 
 // While output that a break would show is being handed on, the break waits, so that nothing is
-// handed on twice.
-void HoldBreak();
-void ReleaseBreak();
+// handed on twice. (Inline: a terminal's report holds it at every line.)
+struct BreakState {
+    volatile std::sig_atomic_t held = 0;
+    volatile std::sig_atomic_t waiting = 0;
+};
+extern BreakState break_state;
+void EndRunAtBreak();
+inline void HoldBreak() {
+    break_state.held = 1;
+}
+inline void ReleaseBreak() {
+    break_state.held = 0;
+    if (break_state.waiting) EndRunAtBreak();
+}
 
 // Hands on what is held and exits with status. Output lost at this point is a failure like any
 // other: the run then ends with RunFailure at the caller's location, never as a success.
