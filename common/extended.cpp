@@ -70,14 +70,6 @@ Extended Infinity(bool negative) {
     return Extended::FromBits(SignOf(negative) | kTopExponent, kLeadingBit);
 }
 
-// The nearest value to magnitude * 2^exponent, under the conditions of RoundToFormat.
-Extended Round(bool negative, UInt128 magnitude, int exponent) {
-    const Rounded rounded = RoundToFormat(kExtendedFormat, magnitude, exponent);
-    if (rounded.biased > kExtendedFormat.max_biased) return Infinity(negative);
-    return Extended::FromBits(SignOf(negative) | static_cast<std::uint16_t>(rounded.biased),
-                              rounded.significand);
-}
-
 bool IsNaNKind(Kind kind) {
     return kind == Kind::kNaN || kind == Kind::kUnsupported;
 }
@@ -108,8 +100,8 @@ Extended Sum(Parts a, Parts b) {
         return Infinity(a.kind == Kind::kInfinite ? a.negative : b.negative);
     }
     if (a.kind == Kind::kZero && b.kind == Kind::kZero) return Zero(a.negative && b.negative);
-    if (b.kind == Kind::kZero) return Round(a.negative, a.significand, a.exponent);
-    if (a.kind == Kind::kZero) return Round(b.negative, b.significand, b.exponent);
+    if (b.kind == Kind::kZero) return NearestExtended(a.negative, a.significand, a.exponent);
+    if (a.kind == Kind::kZero) return NearestExtended(b.negative, b.significand, b.exponent);
 
     if (a.exponent < b.exponent) std::swap(a, b);
     // Both moved 63 places up, so that an operand shifted far below the other keeps two bits
@@ -124,10 +116,10 @@ Extended Sum(Parts a, Parts b) {
         low = (low >> shift) | UInt128{lost};
     }
     const int exponent = a.exponent - 63;
-    if (a.negative == b.negative) return Round(a.negative, high + low, exponent);
+    if (a.negative == b.negative) return NearestExtended(a.negative, high + low, exponent);
     if (high == low) return Zero(false);
-    if (high > low) return Round(a.negative, high - low, exponent);
-    return Round(b.negative, low - high, exponent);
+    if (high > low) return NearestExtended(a.negative, high - low, exponent);
+    return NearestExtended(b.negative, low - high, exponent);
 }
 
 // The integer square root of n and its remainder n - root^2.
@@ -164,9 +156,16 @@ int Compare(Parts a, Parts b) {
 
 } // namespace
 
+Extended NearestExtended(bool negative, UInt128 magnitude, int exponent) {
+    const Rounded rounded = RoundToFormat(kExtendedFormat, magnitude, exponent);
+    if (rounded.biased > kExtendedFormat.max_biased) return Infinity(negative);
+    return Extended::FromBits(SignOf(negative) | static_cast<std::uint16_t>(rounded.biased),
+                              rounded.significand);
+}
+
 Extended::Extended(std::int32_t value) {
     const auto magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-    *this = Round(value < 0, static_cast<std::uint64_t>(magnitude), 0);
+    *this = NearestExtended(value < 0, static_cast<std::uint64_t>(magnitude), 0);
 }
 
 Extended Extended::FromDouble(double value) {
@@ -180,8 +179,8 @@ Extended Extended::FromDouble(double value) {
         return Extended::FromBits(SignOf(negative) | kTopExponent,
                                   kLeadingBit | kQuietBit | fraction << 11);
     }
-    if (biased == 0) return Round(negative, fraction, -1074);
-    return Round(negative, fraction | std::uint64_t{1} << 52, biased - 1075);
+    if (biased == 0) return NearestExtended(negative, fraction, -1074);
+    return NearestExtended(negative, fraction | std::uint64_t{1} << 52, biased - 1075);
 }
 
 double Extended::ToDouble() const {
@@ -228,7 +227,8 @@ Extended operator*(Extended a, Extended b) {
         return Infinity(negative);
     }
     if (x.kind == Kind::kZero || y.kind == Kind::kZero) return Zero(negative);
-    return Round(negative, UInt128{x.significand} * y.significand, x.exponent + y.exponent);
+    return NearestExtended(negative, UInt128{x.significand} * y.significand,
+                           x.exponent + y.exponent);
 }
 
 Extended operator/(Extended a, Extended b) {
@@ -247,7 +247,8 @@ Extended operator/(Extended a, Extended b) {
     const UInt128 rest = (dividend % d.significand) << 2;
     const UInt128 more = rest / d.significand;
     const bool sticky = rest % d.significand != 0;
-    return Round(negative, quotient << 2 | more | UInt128{sticky}, n.exponent - d.exponent - 66);
+    return NearestExtended(negative, quotient << 2 | more | UInt128{sticky},
+                           n.exponent - d.exponent - 66);
 }
 
 bool operator==(Extended a, Extended b) {
@@ -277,8 +278,8 @@ Extended Sqrt(Extended x) {
     const int shift = (n.exponent & 1) != 0 ? 63 : 64;
     const auto [root, rest] = IntegerSquareRoot(UInt128{n.significand} << shift);
     const UInt128 rounding = rest > root ? 2 : 0;
-    return Round(false, UInt128{root} << 2 | rounding | UInt128{rest != 0},
-                 (n.exponent - shift) / 2 - 2);
+    return NearestExtended(false, UInt128{root} << 2 | rounding | UInt128{rest != 0},
+                           (n.exponent - shift) / 2 - 2);
 }
 
 Extended Abs(Extended x) {
@@ -300,7 +301,8 @@ Remainder RemainderNearest(Extended x, Extended y) {
     if (a.kind == Kind::kZero || b.kind == Kind::kInfinite) return {x, 0};
     const Parts n = Normalised(a), d = Normalised(b);
     // |x| below |y| / 2: x itself, with quotient 0.
-    if (n.exponent < d.exponent - 1) return {Round(a.negative, n.significand, n.exponent), 0};
+    if (n.exponent < d.exponent - 1)
+        return {NearestExtended(a.negative, n.significand, n.exponent), 0};
 
     // rest * 2^exponent is what is left of |x| after taking off quotient * |y|, divisor *
     // 2^exponent is |y|; only the low bits of the quotient are kept.
@@ -333,5 +335,5 @@ Remainder RemainderNearest(Extended x, Extended y) {
     const int low_bits = static_cast<int>(quotient & 7);
     const int signed_bits = a.negative != b.negative ? -low_bits : low_bits;
     if (rest == 0) return {Zero(a.negative), signed_bits};
-    return {Round(negative, rest, exponent), signed_bits};
+    return {NearestExtended(negative, rest, exponent), signed_bits};
 }

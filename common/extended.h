@@ -8,6 +8,8 @@
 #include <concepts>
 #include <cstdint>
 
+#include "uint128.h"
+
 class Extended {
   public:
     constexpr Extended() = default; // +0
@@ -55,6 +57,14 @@ class Extended {
     std::uint64_t significand_ = 0;
     std::uint16_t sign_exponent_ = 0;
 };
+
+// The nearest extended real to (-1)^negative * magnitude * 2^exponent. The magnitude is exact,
+// or else its last bit stands for everything below it and at least two of its bits are rounded
+// off.
+Extended NearestExtended(bool negative, UInt128 magnitude, int exponent);
+
+// Pi rounded to the nearest extended real.
+inline constexpr Extended kPi = Extended::FromBits(0x4000, 0xC90FDAA22168C235);
 
 Extended Sqrt(Extended x);
 Extended Abs(Extended x);

@@ -1,15 +1,11 @@
 #include "number_text.h"
 
+#include "big_natural.h"
 #include "field.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;
 
 // How an engine turns a real into text: the decimals it can show and how many leading
 // significant digits can appear.
@@ -28,52 +24,50 @@ struct Significant {
     int exponent = 0;
 };
 
-// The first precision + 1 significant digits of a finite nonzero magnitude, rounded to nearest.
-Significant ScientificDigits(long double magnitude, int precision) {
-    char text[256];
-    std::snprintf(text, sizeof text, "%.*Le", precision, magnitude);
-    // text is "d.ddd...e+XX"
-    Significant s;
-    s.digits = text[0];
-    const char* mark = text + 2;
-    while (*mark != 'e') s.digits += *mark++;
-    s.exponent = static_cast<int>(std::strtol(mark + 1, nullptr, 10));
-    return s;
-}
+enum class Cut { kRoundToEven, kTruncate };
 
-// The first count significant digits of a finite nonzero magnitude, cut off, worked out exactly
-// in integers, which is far cheaper than printing the whole expansion; false for a magnitude
-// beyond their reach (2^64 and up, or below 2^-61).
-bool CutDigits(long double magnitude, std::size_t count, Significant& s) {
-    int binary_exponent;
-    const long double fraction = std::frexp(magnitude, &binary_exponent);          // 0.5 to 1
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64)); // exact
-    const int point = 64 - binary_exponent; // magnitude = significand / 2^point
-    if (point < 0 || point > 124) return false;
-    s.digits.clear();
-    s.exponent = -1;
-    if (point < 64 && significand >> point != 0) {
-        char reversed[20];
-        std::size_t n = 0;
-        for (std::uint64_t whole = significand >> point; whole != 0; whole /= 10)
-            reversed[n++] = static_cast<char>('0' + whole % 10);
-        s.exponent = static_cast<int>(n) - 1;
-        while (n > 0 && s.digits.size() < count) s.digits += reversed[--n];
+// The leading count significant digits of a finite magnitude, from its exact decimal expansion:
+// rounded to nearest with ties to even, or cut off.
+Significant LeadingDigits(Extended magnitude, std::size_t count, Cut cut) {
+    if (magnitude.Significand() == 0) return {};
+    // Denormals share the exponent of the smallest normal values.
+    const int exponent = std::max(magnitude.SignExponent() & 0x7FFF, 1) - 16383 - 63;
+    // magnitude = whole * 10^power, whole an integer.
+    BigNatural whole(magnitude.Significand());
+    int power = 0;
+    if (exponent >= 0) {
+        whole.ShiftLeft(exponent);
+    } else {
+        whole.MultiplyByPower(5, -exponent);
+        power = exponent;
     }
-    // The binary fraction times 10 gives the next decimal digit above the point.
-    const Wide below_point = (Wide{1} << point) - 1;
-    Wide rest = significand & below_point;
-    while (s.digits.size() < count) {
-        rest *= 10;
-        const auto digit = static_cast<char>('0' + static_cast<int>(rest >> point));
-        rest &= below_point;
-        if (s.digits.empty() && digit == '0') {
-            --s.exponent;
-        } else {
-            s.digits += digit;
+    std::string reversed;
+    while (!whole.IsZero()) {
+        std::uint32_t chunk = whole.Divide(1000000000);
+        for (int i = 0; i < 9; ++i, chunk /= 10) reversed += static_cast<char>('0' + chunk % 10);
+    }
+    while (reversed.back() == '0') reversed.pop_back(); // the zeros of the last chunk
+    const std::string all(reversed.rbegin(), reversed.rend());
+
+    Significant s{all.substr(0, count), static_cast<int>(all.size()) - 1 + power};
+    if (cut == Cut::kRoundToEven && all.size() > count) {
+        const char first_dropped = all[count];
+        const bool beyond_half = all.find_first_not_of('0', count + 1) != std::string::npos;
+        const bool odd = (s.digits.back() - '0') % 2 != 0;
+        if (first_dropped > '5' || (first_dropped == '5' && (beyond_half || odd))) {
+            std::size_t i = count;
+            while (i > 0 && s.digits[i - 1] == '9') s.digits[--i] = '0';
+            if (i > 0) {
+                ++s.digits[i - 1];
+            } else {
+                s.digits.insert(0, 1, '1');
+                s.digits.pop_back();
+                ++s.exponent;
+            }
         }
     }
-    return true;
+    s.digits.resize(count, '0');
+    return s;
 }
 
 // Rounds the digit string half up at the given decimal place and lays out sign, integer part,
@@ -122,27 +116,19 @@ std::string Layout(bool negative, Significant s, int width, int decimals, Engine
 
 } // namespace
 
-std::string FixedText(long double value, int width, int decimals) {
+std::string FixedText(Extended value, int width, int decimals) {
     // No program writes an infinity or a NaN (the operation making one fails first); they
     // get a word rather than digits.
-    if (std::isnan(value)) return InField("nan", width);
-    if (std::isinf(value)) return InField(value < 0 ? "-inf" : "inf", width);
-    Significant s;
-    if (value != 0) s = ScientificDigits(std::fabs(value), kExtended.shownDigits - 1);
-    return Layout(std::signbit(value), s, width, decimals, kExtended);
+    if (IsNaN(value)) return InField("nan", width);
+    if (IsInfinite(value)) return InField(SignBit(value) ? "-inf" : "inf", width);
+    const Significant s = LeadingDigits(value, kExtended.shownDigits, Cut::kRoundToEven);
+    return Layout(SignBit(value), s, width, decimals, kExtended);
 }
 
 std::string FixedText(Real48 value, int width, int decimals) {
-    // Every 6-byte real has at most 130 significant decimal digits, so 140 gives its exact
-    // expansion, which is then cut off (not rounded) after 12 digits.
-    constexpr int kExactPrecision = 140;
     constexpr int kCutDigits = 12;
-    const long double x = value.ToExtended();
-    Significant s;
-    if (x != 0 && !CutDigits(std::fabs(x), kCutDigits, s)) {
-        s = ScientificDigits(std::fabs(x), kExactPrecision);
-        s.digits.resize(kCutDigits);
-    }
+    const Extended x = value.ToExtended();
     // The type has no negative zero.
-    return Layout(x < 0, s, width, decimals, kSixByte);
+    return Layout(SignBit(x), LeadingDigits(x, kCutDigits, Cut::kTruncate), width, decimals,
+                  kSixByte);
 }

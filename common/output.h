@@ -10,12 +10,13 @@
 #include <source_location>
 #include <string_view>
 
+class Extended;
 class Real48;
 
 void WriteText(std::string_view text);
 void WriteChar(char byte);
 void WriteInteger(std::int32_t value, int width = 0);
-void WriteFixed(long double value, int width, int decimals);
+void WriteFixed(Extended value, int width, int decimals);
 void WriteFixed(Real48 value, int width, int decimals);
 void EndLine(std::source_location where = std::source_location::current());
 void EndWrite(std::source_location where = std::source_location::current());
