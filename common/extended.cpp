@@ -163,11 +163,6 @@ Extended NearestExtended(bool negative, UInt128 magnitude, int exponent) {
                               rounded.significand);
 }
 
-Extended::Extended(std::int32_t value) {
-    const auto magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-    *this = NearestExtended(value < 0, static_cast<std::uint64_t>(magnitude), 0);
-}
-
 Extended Extended::FromDouble(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
@@ -179,8 +174,16 @@ Extended Extended::FromDouble(double value) {
         return Extended::FromBits(SignOf(negative) | kTopExponent,
                                   kLeadingBit | kQuietBit | fraction << 11);
     }
-    if (biased == 0) return NearestExtended(negative, fraction, -1074);
-    return NearestExtended(negative, fraction | std::uint64_t{1} << 52, biased - 1075);
+    if (biased == 0) {
+        if (fraction == 0) return Zero(negative);
+        // A denormal double is a normal extended real.
+        const int shift = std::countl_zero(fraction);
+        return Extended::FromBits(SignOf(negative) |
+                                      static_cast<std::uint16_t>(16383 - 1022 + 11 - shift),
+                                  fraction << shift);
+    }
+    return Extended::FromBits(SignOf(negative) | static_cast<std::uint16_t>(biased - 1023 + 16383),
+                              (fraction | std::uint64_t{1} << 52) << 11);
 }
 
 double Extended::ToDouble() const {

@@ -5,6 +5,7 @@
 // results as the x87 gives them with its exceptions masked and its precision set to 64 bits.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstdint>
 
@@ -13,7 +14,16 @@
 class Extended {
   public:
     constexpr Extended() = default; // +0
-    Extended(std::int32_t value);   // exact
+    // Exact.
+    constexpr Extended(std::int32_t value) {
+        if (value == 0) return;
+        const std::uint64_t magnitude =
+            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        const int shift = std::countl_zero(magnitude);
+        significand_ = magnitude << shift;
+        sign_exponent_ =
+            static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | (16383 + 63 - shift));
+    }
     // A fraction would be cut off silently by the integer constructor: use FromDouble.
     template <std::floating_point F> Extended(F) = delete;
 

@@ -24,16 +24,47 @@ struct Significant {
     int exponent = 0;
 };
 
-enum class Cut { kRoundToEven, kTruncate };
+// The decimal digits of a finite nonzero magnitude from its first significant one: at least
+// count + 1 of them where there are that many, and whether any digit after them is not zero.
+struct Expansion {
+    std::string digits;
+    int exponent; // of the first digit
+    bool more;    // a digit beyond those is not zero
+};
 
-// The leading count significant digits of a finite magnitude, from its exact decimal expansion:
-// rounded to nearest with ties to even, or cut off.
-Significant LeadingDigits(Extended magnitude, std::size_t count, Cut cut) {
-    if (magnitude.Significand() == 0) return {};
+// Worked out exactly: in 128 bits for a magnitude from 2^-61 to 2^64, whose binary fraction
+// times 10 still fits, else as a whole number times a power of ten.
+Expansion Expand(Extended magnitude, std::size_t count) {
     // Denormals share the exponent of the smallest normal values.
     const int exponent = std::max(magnitude.SignExponent() & 0x7FFF, 1) - 16383 - 63;
+    const std::uint64_t significand = magnitude.Significand();
+    const int point = -exponent; // magnitude = significand / 2^point
+    std::string reversed;
+    Expansion e{"", -1, false};
+    if (point >= 0 && point <= 124) {
+        if (point < 64)
+            for (std::uint64_t whole = significand >> point; whole != 0; whole /= 10)
+                reversed += static_cast<char>('0' + whole % 10);
+        e.digits.assign(reversed.rbegin(), reversed.rend());
+        e.exponent = static_cast<int>(e.digits.size()) - 1;
+        // The binary fraction times 10 gives the next decimal digit below the point.
+        const UInt128 below_point = (UInt128{1} << point) - 1;
+        UInt128 rest = UInt128{significand} & below_point;
+        while (e.digits.size() <= count && rest != 0) {
+            rest *= 10;
+            const auto digit = static_cast<char>('0' + static_cast<int>(rest >> point));
+            rest &= below_point;
+            if (e.digits.empty() && digit == '0') {
+                --e.exponent;
+            } else {
+                e.digits += digit;
+            }
+        }
+        e.more = rest != 0;
+        return e;
+    }
     // magnitude = whole * 10^power, whole an integer.
-    BigNatural whole(magnitude.Significand());
+    BigNatural whole(significand);
     int power = 0;
     if (exponent >= 0) {
         whole.ShiftLeft(exponent);
@@ -41,18 +72,28 @@ Significant LeadingDigits(Extended magnitude, std::size_t count, Cut cut) {
         whole.MultiplyByPower(5, -exponent);
         power = exponent;
     }
-    std::string reversed;
     while (!whole.IsZero()) {
         std::uint32_t chunk = whole.Divide(1000000000);
         for (int i = 0; i < 9; ++i, chunk /= 10) reversed += static_cast<char>('0' + chunk % 10);
     }
     while (reversed.back() == '0') reversed.pop_back(); // the zeros of the last chunk
-    const std::string all(reversed.rbegin(), reversed.rend());
+    e.digits.assign(reversed.rbegin(), reversed.rend());
+    e.exponent = static_cast<int>(e.digits.size()) - 1 + power;
+    return e;
+}
 
-    Significant s{all.substr(0, count), static_cast<int>(all.size()) - 1 + power};
-    if (cut == Cut::kRoundToEven && all.size() > count) {
-        const char first_dropped = all[count];
-        const bool beyond_half = all.find_first_not_of('0', count + 1) != std::string::npos;
+enum class Cut { kRoundToEven, kTruncate };
+
+// The leading count significant digits of a finite magnitude, from its exact decimal expansion:
+// rounded to nearest with ties to even, or cut off.
+Significant LeadingDigits(Extended magnitude, std::size_t count, Cut cut) {
+    if (magnitude.Significand() == 0) return {};
+    const Expansion e = Expand(magnitude, count);
+    Significant s{e.digits.substr(0, count), e.exponent};
+    if (cut == Cut::kRoundToEven && e.digits.size() > count) {
+        const char first_dropped = e.digits[count];
+        const bool beyond_half =
+            e.more || e.digits.find_first_not_of('0', count + 1) != std::string::npos;
         const bool odd = (s.digits.back() - '0') % 2 != 0;
         if (first_dropped > '5' || (first_dropped == '5' && (beyond_half || odd))) {
             std::size_t i = count;
