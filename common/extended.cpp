@@ -157,7 +157,7 @@ int Compare(Parts a, Parts b) {
 } // namespace
 
 Extended NearestExtended(bool negative, UInt128 magnitude, int exponent) {
-    const Rounded rounded = RoundToFormat(kExtendedFormat, magnitude, exponent);
+    const Rounded rounded = RoundToFormat<kExtendedFormat>(magnitude, exponent);
     if (rounded.biased > kExtendedFormat.max_biased) return Infinity(negative);
     return Extended::FromBits(SignOf(negative) | static_cast<std::uint16_t>(rounded.biased),
                               rounded.significand);
@@ -204,7 +204,7 @@ double Extended::ToDouble() const {
     case Kind::kFinite:
         break;
     }
-    const Rounded rounded = RoundToFormat(kDoubleFormat, x.significand, x.exponent);
+    const Rounded rounded = RoundToFormat<kDoubleFormat>(x.significand, x.exponent);
     if (rounded.biased > kDoubleFormat.max_biased) return std::bit_cast<double>(sign | top);
     return std::bit_cast<double>(sign | std::uint64_t(rounded.biased) << 52 |
                                  (rounded.significand & ((std::uint64_t{1} << 52) - 1)));

@@ -4,6 +4,8 @@
 #include "field.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 namespace {
 
@@ -24,62 +26,69 @@ struct Significant {
     int exponent = 0;
 };
 
-// The decimal digits of a finite nonzero magnitude from its first significant one: at least
-// count + 1 of them where there are that many, and whether any digit after them is not zero.
+// The decimal digits of a finite nonzero magnitude from its first significant one, at least 20
+// of them where there are that many, and whether any digit after them is not zero.
 struct Expansion {
     std::string digits;
     int exponent; // of the first digit
     bool more;    // a digit beyond those is not zero
 };
 
-// Worked out exactly: in 128 bits for a magnitude from 2^-61 to 2^64, whose binary fraction
-// times 10 still fits, else as a whole number times a power of ten.
-Expansion Expand(Extended magnitude, std::size_t count) {
+// The decimal digits of a whole number: in 64 bits once the rest fits.
+std::string DecimalDigits(UInt128 whole) {
+    constexpr std::uint64_t kChunk = 10000000000000000000u; // 10^19
+    std::string reversed;
+    for (; whole >> 64 != 0; whole /= kChunk) {
+        auto chunk = static_cast<std::uint64_t>(whole % kChunk);
+        for (int i = 0; i < 19; ++i, chunk /= 10) reversed += static_cast<char>('0' + chunk % 10);
+    }
+    for (auto rest = static_cast<std::uint64_t>(whole); rest != 0; rest /= 10)
+        reversed += static_cast<char>('0' + rest % 10);
+    return {reversed.rbegin(), reversed.rend()};
+}
+
+// Worked out exactly. A whole number gives all its digits. A magnitude with a binary fraction,
+// significand / 2^point, is scaled by a power of ten 10^k that brings 20 to 23 digits before the
+// point: significand * 5^k, in 128 bits while 5^k fits 64, moved by point - k places; the
+// places moved out are the digits beyond.
+Expansion Expand(Extended magnitude) {
     // Denormals share the exponent of the smallest normal values.
     const int exponent = std::max(magnitude.SignExponent() & 0x7FFF, 1) - 16383 - 63;
     const std::uint64_t significand = magnitude.Significand();
-    const int point = -exponent; // magnitude = significand / 2^point
-    std::string reversed;
-    Expansion e{"", -1, false};
-    if (point >= 0 && point <= 124) {
-        if (point < 64)
-            for (std::uint64_t whole = significand >> point; whole != 0; whole /= 10)
-                reversed += static_cast<char>('0' + whole % 10);
-        e.digits.assign(reversed.rbegin(), reversed.rend());
-        e.exponent = static_cast<int>(e.digits.size()) - 1;
-        // The binary fraction times 10 gives the next decimal digit below the point.
-        const UInt128 below_point = (UInt128{1} << point) - 1;
-        UInt128 rest = UInt128{significand} & below_point;
-        while (e.digits.size() <= count && rest != 0) {
-            rest *= 10;
-            const auto digit = static_cast<char>('0' + static_cast<int>(rest >> point));
-            rest &= below_point;
-            if (e.digits.empty() && digit == '0') {
-                --e.exponent;
-            } else {
-                e.digits += digit;
-            }
-        }
-        e.more = rest != 0;
-        return e;
-    }
-    // magnitude = whole * 10^power, whole an integer.
-    BigNatural whole(significand);
-    int power = 0;
     if (exponent >= 0) {
+        BigNatural whole(significand);
         whole.ShiftLeft(exponent);
+        std::string reversed;
+        while (!whole.IsZero()) {
+            std::uint32_t chunk = whole.Divide(1000000000);
+            for (int i = 0; i < 9; ++i, chunk /= 10)
+                reversed += static_cast<char>('0' + chunk % 10);
+        }
+        while (reversed.back() == '0') reversed.pop_back(); // the zeros of the last chunk
+        return {{reversed.rbegin(), reversed.rend()}, static_cast<int>(reversed.size()) - 1, false};
+    }
+    const int point = -exponent;
+    // The magnitude is at least 2^-t and below 2^(1-t); log10(2) < 0.30103.
+    const int t = point - std::bit_width(significand) + 1;
+    const int k = 21 + (t >= 0 ? t * 30103 / 100000 : -((-t * 30103 + 99999) / 100000));
+    const int shift = point - k;
+    UInt128 scaled;
+    bool more;
+    if (k <= 27) {
+        std::uint64_t power = 1;
+        for (int i = 0; i < k; ++i) power *= 5;
+        const UInt128 product = UInt128{significand} * power;
+        scaled = shift >= 0 ? product >> shift : product << -shift;
+        more = shift > 0 && (product & ((UInt128{1} << shift) - 1)) != 0;
     } else {
-        whole.MultiplyByPower(5, -exponent);
-        power = exponent;
+        BigNatural product(significand);
+        product.MultiplyByPower(5, k);
+        scaled = product.ShiftedRight(shift);
+        more = !product.LowBitsZero(shift);
     }
-    while (!whole.IsZero()) {
-        std::uint32_t chunk = whole.Divide(1000000000);
-        for (int i = 0; i < 9; ++i, chunk /= 10) reversed += static_cast<char>('0' + chunk % 10);
-    }
-    while (reversed.back() == '0') reversed.pop_back(); // the zeros of the last chunk
-    e.digits.assign(reversed.rbegin(), reversed.rend());
-    e.exponent = static_cast<int>(e.digits.size()) - 1 + power;
-    return e;
+    std::string digits = DecimalDigits(scaled);
+    const int first = static_cast<int>(digits.size()) - 1 - k;
+    return {std::move(digits), first, more};
 }
 
 enum class Cut { kRoundToEven, kTruncate };
@@ -88,7 +97,7 @@ enum class Cut { kRoundToEven, kTruncate };
 // rounded to nearest with ties to even, or cut off.
 Significant LeadingDigits(Extended magnitude, std::size_t count, Cut cut) {
     if (magnitude.Significand() == 0) return {};
-    const Expansion e = Expand(magnitude, count);
+    const Expansion e = Expand(magnitude);
     Significant s{e.digits.substr(0, count), e.exponent};
     if (cut == Cut::kRoundToEven && e.digits.size() > count) {
         const char first_dropped = e.digits[count];

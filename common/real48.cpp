@@ -42,7 +42,7 @@ Parts Unpack(Real48 value) {
 // Only the bits of magnitude count: whatever lies below its last bit cannot move a halfway
 // comparison whose threshold is a whole number of those bits, so callers may drop it.
 std::uint64_t Round(bool negative, UInt128 magnitude, int exponent, Location where) {
-    const Rounded rounded = RoundToFormat(kFormat, magnitude, exponent);
+    const Rounded rounded = RoundToFormat<kFormat>(magnitude, exponent);
     if (rounded.biased == 0) return 0;
     if (rounded.biased > kFormat.max_biased) RunFailure(failure::kOverflow, where);
     return (negative ? kSignBit : 0) | (rounded.significand & kFractionMask) << 8 |
