@@ -1,12 +1,14 @@
 #include "marks.h"
+#include "vector_isa.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#ifdef FEATCHK_X86_VECTORS
 #include <immintrin.h>
+#endif
 
-#include "well_formed.h"
-
+#ifdef FEATCHK_X86_VECTORS
 namespace {
 // 64 bytes at a time, the quote marks and the commas as bit masks.
 WIDE Counts CountWide(std::string_view dataline) {
@@ -29,9 +31,12 @@ WIDE Counts CountWide(std::string_view dataline) {
     return {quotecount, commacount};
 }
 } // namespace
+#endif
 
 Counts CountMarks(std::string_view dataline) {
+#ifdef FEATCHK_X86_VECTORS
     if (WideInstructions()) return CountWide(dataline);
+#endif
     const char* const end = dataline.data() + dataline.size();
     const auto first = static_cast<const char*>(std::memchr(dataline.data(), '"', dataline.size()));
     if (first == nullptr) return {0, 0};

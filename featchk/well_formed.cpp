@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#ifdef FEATCHK_X86_VECTORS
 #include <immintrin.h>
+#endif
 
+#ifdef FEATCHK_X86_VECTORS
 // The sweep works a stretch of lines at a time. It first gathers the stretch's quote marks,
 // commas and carriage returns in their order (the marks), then checks that the marks of every
 // line read: quote marks and commas with exactly one quote mark among them, then a quote mark,
@@ -101,24 +104,20 @@ WIDE std::size_t ProveStretch(const char* data, std::size_t size, std::uint64_t&
     return length;
 }
 } // namespace
+#endif
 
-bool WideInstructions() {
-    static const bool supported =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
-        __builtin_cpu_supports("pclmul");
-    return supported;
-}
-
-std::size_t WellFormedPrefix(const char* data, std::size_t size, std::uint64_t& records) {
-    if (!WideInstructions()) return 0;
+// Without the sweep's instructions every record is read on its own.
+std::size_t WellFormedPrefix([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t size,
+                             [[maybe_unused]] std::uint64_t& records) {
     std::size_t proved = 0;
+#ifdef FEATCHK_X86_VECTORS
+    if (!WideInstructions()) return proved;
     while (proved < size) {
         const std::size_t stretch = std::min(size - proved, kProofStretch);
         const std::size_t length = ProveStretch(data + proved, stretch, records);
         if (length == 0) break;
         proved += length;
     }
+#endif
     return proved;
 }

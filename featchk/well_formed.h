@@ -5,15 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vector_isa.h"
+
 inline constexpr std::size_t kProofStretch = 4096;
 
 // The most bytes a record holds; the rest of a longer line is skipped.
 inline constexpr std::size_t kRecordSize = 255;
-
-// The instructions of the sweep, for the routines that use them; they are there when
-// WideInstructions() says so.
-#define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,pclmul")))
-bool WideInstructions();
 
 // data starts at the first byte of a record (or at the line feed of the line end before it)
 // and holds no end-of-data byte 0x1A. Returns the length of a prefix made of whole lines, each
