@@ -122,19 +122,27 @@ Extended Sum(Parts a, Parts b) {
     return NearestExtended(b.negative, low - high, exponent);
 }
 
-// The integer square root of n and its remainder n - root^2.
+// The integer square root of n, from 2^126 to 2^128, and its remainder n - root^2. A root of the
+// top 64 bits, a bit at a time, is good to 31 bits, one Newton step brings it within a few units
+// of the root, and the remainder settles the last of them.
 std::pair<std::uint64_t, UInt128> IntegerSquareRoot(UInt128 n) {
-    UInt128 root = 0;
-    for (UInt128 bit = UInt128{1} << 126; bit != 0; bit >>= 2) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
+    std::uint64_t rest = static_cast<std::uint64_t>(n >> 64), top_root = 0;
+    for (std::uint64_t bit = std::uint64_t{1} << 62; bit != 0; bit >>= 2) {
+        if (rest >= top_root + bit) {
+            rest -= top_root + bit;
+            top_root = (top_root >> 1) + bit;
         } else {
-            root >>= 1;
+            top_root >>= 1;
         }
     }
-    return {static_cast<std::uint64_t>(root), n};
+    const UInt128 estimate = UInt128{top_root} << 32;
+    UInt128 root = (estimate + n / estimate) >> 1; // above the true root, which is below 2^64
+    if (root >> 64 != 0) root = ~std::uint64_t{0};
+    while (root * root > n) --root;
+    while (root < ~std::uint64_t{0} && (root + 1) * (root + 1) <= n) ++root;
+    return {static_cast<std::uint64_t>(root), n - root * root};
 }
+
 // The order of two ordered values: negative, zero or positive as a is below, equal to or above b.
 int Compare(Parts a, Parts b) {
     // Magnitudes by rank (zero, finite, infinite), then exponent and significand.
