@@ -13,7 +13,7 @@ Extended Cos(Extended x);
 // +-pi/2 (rounded) for infinities; not-a-number stays not-a-number.
 Extended ArcTan(Extended x);
 
-// One evaluation at a working precision of `bits` (128, 256 or 512): the correctly rounded
+// One evaluation at a working precision of `bits` (96, 256 or 512): the correctly rounded
 // result, or nothing when the error of that precision leaves two candidates. The functions above
 // try them in turn; they are exposed to show which arguments need the finer ones.
 std::optional<Extended> SinAtPrecision(Extended x, int bits);
