@@ -7,15 +7,13 @@
 #include "rounding.h"
 
 namespace {
-constexpr BinaryFormat kExtendedFormat{64, 16383, 0x7FFE, Ties::kToEven, true};
+constexpr BinaryFormat kExtendedFormat{64, Extended::kBias, 0x7FFE, Ties::kToEven, true};
 constexpr BinaryFormat kDoubleFormat{53, 1023, 0x7FE, Ties::kToEven, true};
 
 constexpr std::uint16_t kSign = 0x8000;
 constexpr int kTopExponent = 0x7FFF; // infinities and not-a-numbers
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-// A value with biased exponent b is its significand times 2^(b - kUnbias).
-constexpr int kUnbias = 16383 + 63;
 
 // The x87's answer to an invalid operation: the "real indefinite" not-a-number.
 constexpr Extended kIndefinite = Extended::FromBits(0xFFFF, kLeadingBit | kQuietBit);
@@ -44,10 +42,10 @@ Parts Unpack(Extended x) {
     // Denormals, and pseudo-denormals with their leading bit set, share the smallest exponent.
     if (biased == 0) {
         if (significand == 0) return {Kind::kZero, negative, 0, 0};
-        return {Kind::kFinite, negative, significand, 1 - kUnbias};
+        return {Kind::kFinite, negative, significand, x.LastPlace()};
     }
     if (!leading) return {Kind::kUnsupported, negative, significand, 0};
-    return {Kind::kFinite, negative, significand, biased - kUnbias};
+    return {Kind::kFinite, negative, significand, x.LastPlace()};
 }
 
 // Shifts a finite value's significand up to its leading bit.
@@ -186,11 +184,12 @@ Extended Extended::FromDouble(double value) {
         if (fraction == 0) return Zero(negative);
         // A denormal double is a normal extended real.
         const int shift = std::countl_zero(fraction);
-        return Extended::FromBits(SignOf(negative) |
-                                      static_cast<std::uint16_t>(16383 - 1022 + 11 - shift),
-                                  fraction << shift);
+        return Extended::FromBits(
+            SignOf(negative) | static_cast<std::uint16_t>(Extended::kBias - 1022 + 11 - shift),
+            fraction << shift);
     }
-    return Extended::FromBits(SignOf(negative) | static_cast<std::uint16_t>(biased - 1023 + 16383),
+    return Extended::FromBits(SignOf(negative) |
+                                  static_cast<std::uint16_t>(biased - 1023 + Extended::kBias),
                               (fraction | std::uint64_t{1} << 52) << 11);
 }
 

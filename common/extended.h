@@ -13,6 +13,9 @@
 
 class Extended {
   public:
+    // The exponent of 1.
+    static constexpr int kBias = 16383;
+
     constexpr Extended() = default; // +0
     // Exact.
     constexpr Extended(std::int32_t value) {
@@ -22,7 +25,7 @@ class Extended {
         const int shift = std::countl_zero(magnitude);
         significand_ = magnitude << shift;
         sign_exponent_ =
-            static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | (16383 + 63 - shift));
+            static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | (kBias + 63 - shift));
     }
     // A fraction would be cut off silently by the integer constructor: use FromDouble.
     template <std::floating_point F> Extended(F) = delete;
@@ -39,6 +42,12 @@ class Extended {
     constexpr std::uint16_t SignExponent() const { return sign_exponent_; }
     // With the explicit leading bit.
     constexpr std::uint64_t Significand() const { return significand_; }
+    // For a finite value, the power of two of the significand's last bit: the magnitude is
+    // Significand() * 2^LastPlace(). Denormals count with the smallest normal exponent.
+    constexpr int LastPlace() const {
+        const int biased = sign_exponent_ & 0x7FFF;
+        return (biased == 0 ? 1 : biased) - kBias - 63;
+    }
 
     friend Extended operator+(Extended a, Extended b);
     friend Extended operator-(Extended a, Extended b);

@@ -52,8 +52,7 @@ std::string DecimalDigits(UInt128 whole) {
 // point: significand * 5^k, in 128 bits while 5^k fits 64, moved by point - k places; the
 // places moved out are the digits beyond.
 Expansion Expand(Extended magnitude) {
-    // Denormals share the exponent of the smallest normal values.
-    const int exponent = std::max(magnitude.SignExponent() & 0x7FFF, 1) - 16383 - 63;
+    const int exponent = magnitude.LastPlace();
     const std::uint64_t significand = magnitude.Significand();
     if (exponent >= 0) {
         BigNatural whole(significand);

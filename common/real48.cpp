@@ -86,15 +86,14 @@ Real48 Real48::FromExtended(Extended value) {
     if (IsNaN(value)) RunFailure(failure::kInvalidOperation, where);
     if (IsInfinite(value)) RunFailure(failure::kOverflow, where);
     // Extended denormals lie far below the smallest 6-byte real.
-    const int biased = value.SignExponent() & 0x7FFF;
-    if (biased == 0) return Real48();
-    return FromBits(Round(SignBit(value), value.Significand(), biased - 16383 - 63, where));
+    if ((value.SignExponent() & 0x7FFF) == 0) return Real48();
+    return FromBits(Round(SignBit(value), value.Significand(), value.LastPlace(), where));
 }
 
 Extended Real48::ToExtended() const {
     const Parts parts = Unpack(*this);
     if (parts.significand == 0) return Extended();
-    const int biased = parts.exponent + kFractionBits + 16383;
+    const int biased = parts.exponent + kFractionBits + Extended::kBias;
     return Extended::FromBits(static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | biased),
                               parts.significand << (63 - kFractionBits));
 }
