@@ -46,10 +46,11 @@ Extended DecimalValue(const std::string& digits, int scale) {
     BigNatural value;
     for (const char digit : digits) value.MultiplyAdd(10, static_cast<std::uint32_t>(digit - '0'));
     if (value.IsZero()) return Extended();
-    // Beyond these the result is an infinity or zero whatever the digits: the largest extended
-    // real is below 1.2 x 10^4932, half the smallest above 10^-4952 (and 2^10 > 10^3).
-    if (scale > 4932) return NearestExtended(false, 1, 1 << 20);
-    if (value.BitWidth() * 3 / 10 + 1 + scale < -4952) return Extended();
+    // Beyond these the result is an infinity or zero whatever the digits, and the exact values
+    // need not be formed: the largest extended real is below 1.2 x 10^4932, half the smallest
+    // above 10^-4952, and the digits' value below 2^width < 10^(0.30103 width + 1).
+    if (scale > 4932) return Extended::FromBits(0x7FFF, std::uint64_t{1} << 63);
+    if (std::int64_t{value.BitWidth()} * 30103 / 100000 + 1 + scale < -4952) return Extended();
 
     if (scale >= 0) {
         value.MultiplyByPower(10, scale);

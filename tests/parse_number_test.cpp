@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 TEST(ParseInteger, ValuesAndErrorPositions) {
@@ -97,6 +98,15 @@ TEST(ParseReal, ExtendedValues) {
         EXPECT_EQ(parsed.value.Significand(), c.value.Significand()) << '"' << c.text << '"';
         EXPECT_EQ(parsed.error, 0) << '"' << c.text << '"';
     }
+}
+
+// 10^-4940 written with 4,000 digits: a long digit string does not make a value look smaller.
+TEST(ParseReal, ExtendedLongDigitStrings) {
+    const std::string text = "1" + std::string(58, '0') + "." + std::string(3941, '0') + "E-4998";
+    const Parsed<Extended> parsed = ParseReal<Extended>(text);
+    EXPECT_EQ(parsed.error, 0);
+    EXPECT_EQ(parsed.value.SignExponent(), 0x0000);
+    EXPECT_EQ(parsed.value.Significand(), 0x0000000663278E62u);
 }
 
 // Malformed texts give the position of the first byte that does not fit, or the length + 1
