@@ -3,6 +3,8 @@
 // 64-bit significand whose leading bit is stored. Every operation is rounded once to the nearest
 // value, ties to even, with gradual underflow to denormals, overflow to infinity and not-a-number
 // results as the x87 gives them with its exceptions masked and its precision set to 64 bits.
+// No operation ends the run: no program reaches an invalid operation, a division by zero or an
+// overflow in this type, and the one conversion that can fail, to the 6-byte real, reports it.
 #pragma once
 
 #include <bit>
@@ -57,10 +59,6 @@ class Extended {
     friend constexpr Extended operator-(Extended a) {
         return Extended(static_cast<std::uint16_t>(a.sign_exponent_ ^ 0x8000), a.significand_);
     }
-    Extended& operator+=(Extended b) { return *this = *this + b; }
-    Extended& operator-=(Extended b) { return *this = *this - b; }
-    Extended& operator*=(Extended b) { return *this = *this * b; }
-    Extended& operator/=(Extended b) { return *this = *this / b; }
 
     // Ordered comparisons: +0 equals -0, and every comparison with a not-a-number is false
     // (so != is true).
@@ -87,6 +85,8 @@ inline constexpr Extended kPi = Extended::FromBits(0x4000, 0xC90FDAA22168C235);
 
 Extended Sqrt(Extended x);
 Extended Abs(Extended x);
+// Not-a-numbers, and the encodings the x87 refuses as operands (a clear leading bit with an
+// exponent other than 0), which every operation treats as invalid.
 bool IsNaN(Extended x);
 bool IsInfinite(Extended x);
 // Whether the sign bit is set, also for -0 and negative not-a-numbers.
