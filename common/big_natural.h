@@ -30,7 +30,6 @@ class BigNatural {
     std::uint32_t Divide(std::uint32_t divisor);
 
     friend std::strong_ordering operator<=>(const BigNatural& a, const BigNatural& b);
-    friend bool operator==(const BigNatural& a, const BigNatural& b) = default;
 
   private:
     void Trim();
