@@ -10,15 +10,10 @@ inline constexpr std::size_t kProofStretch = 4096;
 // The most bytes a record holds; the rest of a longer line is skipped.
 inline constexpr std::size_t kRecordSize = 255;
 
-// The instructions of the sweep, for the routines that use them; they are there when
-// WideInstructions() says so.
-#define WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt,pclmul")))
-bool WideInstructions();
-
 // data starts at the first byte of a record (or at the line feed of the line end before it)
 // and holds no end-of-data byte 0x1A. Returns the length of a prefix made of whole lines, each
 // ended by its carriage return, whose records are all well formed and at most 255 bytes long,
 // and adds the number of those records to records. The prefix may stop short of the longest
 // such one: at most kProofStretch bytes before a faulty record or a long line, and at 0 on a
-// processor without the instructions the sweep needs.
+// processor without vector instructions (or a build capped below them).
 std::size_t WellFormedPrefix(const char* data, std::size_t size, std::uint64_t& records);
