@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include "field.h"
+#include "uint128.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <cstdlib>
 
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;
 
 // How an engine turns a real into text: the decimals it can show and how many leading
 // significant digits can appear.
@@ -61,8 +60,8 @@ bool CutDigits(long double magnitude, std::size_t count, Significant& s) {
         while (n > 0 && s.digits.size() < count) s.digits += reversed[--n];
     }
     // The binary fraction times 10 gives the next decimal digit above the point.
-    const Wide below_point = (Wide{1} << point) - 1;
-    Wide rest = significand & below_point;
+    const UInt128 below_point = (UInt128{1} << point) - 1;
+    UInt128 rest = significand & below_point;
     while (s.digits.size() < count) {
         rest *= 10;
         const auto digit = static_cast<char>('0' + static_cast<int>(rest >> point));

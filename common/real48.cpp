@@ -6,12 +6,12 @@
 #include <numbers>
 
 #include "run.h"
+#include "uint128.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit extended real with a 64-bit significand");
 
 namespace {
-__extension__ typedef unsigned __int128 Wide;
 
 constexpr int kSignificandBits = 40;
 constexpr int kFractionBits = kSignificandBits - 1;
@@ -45,7 +45,7 @@ Parts Unpack(Real48 value) {
             exponent - kUnbias};
 }
 
-int BitWidth(Wide value) {
+int BitWidth(UInt128 value) {
     int width = 0;
     for (; value != 0; value >>= 1) ++width;
     return width;
@@ -54,11 +54,11 @@ int BitWidth(Wide value) {
 // The stored bits of the 6-byte real nearest to magnitude * 2^exponent, halfway away from zero.
 // Only the bits of magnitude count: whatever lies below its last bit cannot move a halfway
 // comparison whose threshold is a whole number of those bits, so callers may drop it.
-std::uint64_t Round(bool negative, Wide magnitude, int exponent, Location where) {
+std::uint64_t Round(bool negative, UInt128 magnitude, int exponent, Location where) {
     if (magnitude == 0) return 0;
     const int excess = BitWidth(magnitude) - kSignificandBits;
     if (excess > 0) {
-        const Wide half = Wide{1} << (excess - 1);
+        const UInt128 half = UInt128{1} << (excess - 1);
         const bool up = (magnitude & ((half << 1) - 1)) >= half;
         magnitude = (magnitude >> excess) + up;
         exponent += excess;
@@ -96,7 +96,7 @@ Real48 Sum(Parts x, Parts y, Location where) {
     // last place and cannot change the rounded result; moving it up to 64 places below keeps
     // the sum within 128 bits and changes nothing.
     const int shift = std::min(x.exponent - y.exponent, 64);
-    const Wide larger = Wide{x.significand} << shift;
+    const UInt128 larger = UInt128{x.significand} << shift;
     const int exponent = x.exponent - shift;
     if (x.negative == y.negative)
         return Real48::FromBits(Round(x.negative, larger + y.significand, exponent, where));
@@ -151,7 +151,7 @@ Real48 operator-(Real48 a, Real48 b) {
 
 Real48 operator*(Real48 a, Real48 b) {
     const Parts x = Unpack(a), y = Unpack(b);
-    return Real48::FromBits(Round(x.negative != y.negative, Wide{x.significand} * y.significand,
+    return Real48::FromBits(Round(x.negative != y.negative, UInt128{x.significand} * y.significand,
                                   x.exponent + y.exponent, kMultiplyAt));
 }
 
@@ -161,7 +161,7 @@ Real48 operator/(Real48 a, Real48 b) {
     if (y.significand == 0) RunFailure(failure::kDivisionByZero, where);
     // A quotient of 64 bits or more; its remainder lies below its last bit and is dropped.
     return Real48::FromBits(Round(x.negative != y.negative,
-                                  (Wide{x.significand} << 64) / y.significand,
+                                  (UInt128{x.significand} << 64) / y.significand,
                                   x.exponent - y.exponent - 64, where));
 }
 

@@ -19,3 +19,7 @@ cmake --build build-asan -j"$(nproc)"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
 bash scripts/fuzz.sh
+
+# The programs built for the other Debian architectures and run under qemu-user against the
+# same expected output.
+bash scripts/cross.sh arm64 armhf i386 ppc64el s390x

@@ -7,10 +7,14 @@ names pointing at the build, without a controlling terminal, so featchk reports 
 output. Output and example are compared line by line, code page 437 read as text, line ends
 and trailing blanks aside (the documents strip both).
 
-    doc_examples_test.py BUILD_DIR SOURCE_DIR DOCUMENT...
+    doc_examples_test.py [--emulator COMMAND] BUILD_DIR SOURCE_DIR DOCUMENT...
+
+With --emulator (for example qemu-aarch64) the programs run through that command, as for
+programs built for another processor.
 """
 import difflib
 import re
+import shlex
 import subprocess
 import sys
 from pathlib import Path
@@ -34,16 +38,21 @@ def examples(document):
 
 
 def main():
-    if len(sys.argv) < 4:
+    arguments = sys.argv[1:]
+    emulator = []
+    if arguments[:1] == ["--emulator"] and len(arguments) > 1:
+        emulator = shlex.split(arguments[1])
+        arguments = arguments[2:]
+    if len(arguments) < 3:
         sys.exit(__doc__)
-    build, source = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+    build, source = Path(arguments[0]).resolve(), Path(arguments[1]).resolve()
     failed = count = 0
-    for document in map(Path, sys.argv[3:]):
+    for document in map(Path, arguments[2:]):
         for command, shown in examples(document):
             count += 1
             # README runs build/PROGRAM from the source folder; a manual page runs PROGRAM.
             run = re.sub(r"(?<![\w/.])(\.\./)?(build/)?(arcdist|vek|featchk)\b",
-                         lambda m: str(build / m.group(3)), command)
+                         lambda m: shlex.join([*emulator, str(build / m.group(3))]), command)
             done = subprocess.run(["setsid", "-w", "sh", "-c", run], cwd=source,
                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
             got = [line.rstrip(" ") for line in done.stdout.decode("cp437").split("\r\n")]

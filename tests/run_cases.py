@@ -9,7 +9,11 @@ and standard output to a pipe; when fixtures/NAME/ exists, its files are copied 
 
     run_cases.py PROGRAM TABLE            check every case
     run_cases.py PROGRAM TABLE --update   rewrite the expected files (review the diff!)
+
+With --emulator COMMAND (for example qemu-aarch64) each case runs the program through that
+command, as for a program built for another processor.
 """
+import argparse
 import shlex
 import shutil
 import subprocess
@@ -28,27 +32,31 @@ def read_table(table):
         yield fields[0], int(fields[1]), shlex.split(fields[2] if len(fields) > 2 else "")
 
 
-def run_case(program, folder, name, args):
+def run_case(command, folder, name, args):
     with tempfile.TemporaryDirectory() as work:
         fixture = folder / "fixtures" / name
         if fixture.is_dir():
             shutil.copytree(fixture, work, dirs_exist_ok=True)
-        done = subprocess.run([program, *args], cwd=work, stdin=subprocess.DEVNULL,
+        done = subprocess.run([*command, *args], cwd=work, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, start_new_session=True, timeout=60)
         return done.returncode, done.stdout
 
 
 def main():
-    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != "--update"):
-        sys.exit(__doc__)
-    program = str(Path(sys.argv[1]).resolve())
-    table = Path(sys.argv[2])
-    update = len(sys.argv) == 4
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program", type=Path)
+    parser.add_argument("table", type=Path)
+    parser.add_argument("--update", action="store_true")
+    parser.add_argument("--emulator", type=shlex.split, default=[])
+    options = parser.parse_args()
+    command = [*options.emulator, str(options.program.resolve())]
+    table, update = options.table, options.update
     folder = table.parent
     passed = failed = 0
     for name, status, args in read_table(table):
         expected_file = folder / "expected" / f"{name}.out"
-        got_status, got = run_case(program, folder, name, args)
+        got_status, got = run_case(command, folder, name, args)
         if update:
             expected_file.parent.mkdir(exist_ok=True)
             expected_file.write_bytes(got)

@@ -3,12 +3,16 @@
 larger than one read, whose line ends and long lines fall on the edges of the reads, and runs of
 well-formed records with faulty ones among them.
 
-    files_test.py FEATCHK
+    files_test.py [--emulator COMMAND] FEATCHK [UNITTEST OPTIONS]
+
+With --emulator (for example qemu-aarch64) featchk runs through that command, as for a program
+built for another processor.
 """
 import os
 import pty
 import random
 import resource
+import shlex
 import signal
 import subprocess
 import sys
@@ -18,7 +22,7 @@ import tty
 import unittest
 from pathlib import Path
 
-PROGRAM = None
+COMMAND = None  # featchk, after its emulator if any
 HEADER = b"\r\nQuorvex  feature data error test in data file    VANTREL.DOC\r\n\r\n\r\n"
 GOOD = b'"Mount Kosciuszko",NSW,-36.4559,148.2636,peak\r\n'
 FAULTY = b'"Uluru",NT\r\n'
@@ -67,7 +71,7 @@ class Folder(unittest.TestCase):
         if data is not None:
             (self.path / "Vantrel.doc").write_bytes(data)
         options.setdefault("stdout", subprocess.PIPE)
-        return subprocess.run([PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+        return subprocess.run(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
                               start_new_session=True, timeout=60, **options)
 
 
@@ -94,7 +98,7 @@ class KeyboardBreak(Folder):
         tty.setraw(slave)
         fifo = self.path / "Vantrel.doc"
         os.mkfifo(fifo)
-        run = subprocess.Popen([PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+        run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
                                stdout=slave, start_new_session=True)
         os.close(slave)
         shown = b""
@@ -118,7 +122,7 @@ class KeyboardBreak(Folder):
         fifo = self.path / "Vantrel.doc"
         os.mkfifo(fifo)
         with open(self.path / "report", "wb") as report:
-            run = subprocess.Popen([PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+            run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
                                    stdout=report, start_new_session=True)
         with open(fifo, "wb", buffering=0) as data:
             data.write(b'"Kakadu",NT\r\n')
@@ -252,5 +256,9 @@ class SweptRuns(Folder):
 
 
 if __name__ == "__main__":
-    PROGRAM = str(Path(sys.argv.pop(1)).resolve())
+    emulator = []
+    if sys.argv[1:2] == ["--emulator"]:
+        emulator = shlex.split(sys.argv.pop(2))
+        sys.argv.pop(1)
+    COMMAND = [*emulator, str(Path(sys.argv.pop(1)).resolve())]
     unittest.main()

@@ -1,0 +1,118 @@
+// The extended real against the x87 unit it reproduces: every operation on the same operands,
+// the results compared bit for bit. Only where long double is the x87 80-bit format.
+#pragma once
+
+#include <cfloat>
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+#define X87_LONG_DOUBLE 1
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "extended.h"
+#include "real48.h"
+
+namespace x87 {
+
+inline long double ToHardware(Extended x) {
+    unsigned char bytes[sizeof(long double)] = {};
+    const std::uint64_t significand = x.Significand();
+    const std::uint16_t sign_exponent = x.SignExponent();
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &sign_exponent, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+inline Extended FromHardware(long double value) {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof value);
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&sign_exponent, bytes + 8, 2);
+    return Extended::FromBits(sign_exponent, significand);
+}
+
+inline std::string Show(Extended x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04x:%016llx", x.SignExponent(),
+                  static_cast<unsigned long long>(x.Significand()));
+    return text;
+}
+
+inline bool SameBits(Extended a, Extended b) {
+    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
+}
+
+inline bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every operation on a and b (and the conversions of a) in software and on the hardware; the
+// first difference described, or the empty text.
+inline std::string Disagreement(Extended a, Extended b) {
+    const long double x = ToHardware(a), y = ToHardware(b);
+    const std::string operands = Show(a) + " and " + Show(b);
+    struct Result {
+        const char* name;
+        Extended software;
+        long double hardware;
+    };
+    const Result results[] = {
+        {"+", a + b, x + y}, {"-", a - b, x - y}, {"*", a * b, x * y},
+        {"/", a / b, x / y}, {"unary -", -a, -x}, {"Sqrt", Sqrt(a), std::sqrt(x)},
+    };
+    for (const Result& r : results) {
+        if (!SameBits(r.software, FromHardware(r.hardware)))
+            return std::string(r.name) + " of " + operands + ": " + Show(r.software) +
+                   ", hardware " + Show(FromHardware(r.hardware));
+    }
+    struct Comparison {
+        const char* name;
+        bool software;
+        bool hardware;
+    };
+    const Comparison comparisons[] = {
+        {"==", a == b, x == y}, {"!=", a != b, x != y}, {"<", a < b, x < y},
+        {"<=", a <= b, x <= y}, {">", a > b, x > y},    {">=", a >= b, x >= y},
+    };
+    for (const Comparison& c : comparisons) {
+        if (c.software != c.hardware) return std::string(c.name) + " of " + operands;
+    }
+    if (!SameBits(a.ToDouble(), static_cast<double>(x))) return "ToDouble of " + Show(a);
+    // The remainder is exact, as the C library's is, where both are defined; the library passes
+    // some pseudo-denormals through as they are, which the software writes in the normal form.
+    const auto pseudo_denormal = [](Extended v) {
+        return (v.SignExponent() & 0x7FFF) == 0 && (v.Significand() >> 63) != 0;
+    };
+    if (!std::isnan(x) && !std::isnan(y) && !std::isinf(x) && y != 0 && !pseudo_denormal(a)) {
+        int hardware_quotient;
+        const long double remainder = std::remquo(x, y, &hardware_quotient);
+        const Remainder software = RemainderNearest(a, b);
+        if (!SameBits(software.remainder, FromHardware(remainder)) ||
+            (software.quotient_low_bits - hardware_quotient) % 8 != 0)
+            return "remainder of " + operands + ": " + Show(software.remainder) + ", hardware " +
+                   Show(FromHardware(remainder));
+    }
+    return "";
+}
+
+// The conversions from a double's bits and from a 32-bit integer.
+inline std::string ConversionDisagreement(std::uint64_t double_bits, std::int32_t integer) {
+    double d;
+    std::memcpy(&d, &double_bits, sizeof d);
+    if (!SameBits(Extended::FromDouble(d), FromHardware(static_cast<long double>(d))))
+        return "FromDouble of " + std::to_string(double_bits);
+    if (!SameBits(Extended(integer), FromHardware(static_cast<long double>(integer))))
+        return "conversion of " + std::to_string(integer);
+    return "";
+}
+
+} // namespace x87
+
+#endif
