@@ -68,9 +68,9 @@ LEVEL_TARGET inline std::uint64_t NextEvent(std::uint64_t events, std::uint64_t 
     unsigned long long sum;
     carry = _addcarry_u64(carry, ~events | seeds, seeds, &sum);
 #else
-    const unsigned __int128 wide = static_cast<unsigned __int128>(~events | seeds) + seeds + carry;
-    const auto sum = static_cast<std::uint64_t>(wide);
-    carry = static_cast<unsigned char>(wide >> 64);
+    std::uint64_t sum;
+    const bool out = __builtin_add_overflow(~events | seeds, seeds, &sum);
+    carry = __builtin_add_overflow(sum, carry, &sum) || out;
 #endif
     return sum & events;
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 inline constexpr std::size_t kProofStretch = 4096;
 
 // The most bytes a record holds; the rest of a longer line is skipped.
