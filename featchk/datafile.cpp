@@ -8,12 +8,12 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "read_ahead.h"
 #include "screen.h"
 #include "well_formed.h"
 
 namespace {
 constexpr char kName[] = "Vantrel.doc";
+constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr char kEndOfData = 0x1A;
 
 // Fixed so that the failure report stays the same from build to build.
@@ -22,10 +22,8 @@ constexpr Location kReadFailed{0x0001, 0x0020};
 constexpr Location kCloseFailed{0x0001, 0x0030};
 
 int file = -1;
-bool ahead = false; // the file is read ahead by a helper
-char block[kReadSize];
-const char* data = block; // the block read; the unread data is data[at, end)
-std::size_t at = 0;
+char block[kBlockSize];
+std::size_t at = 0; // the unread data is block[at, end)
 std::size_t end = 0;
 bool last_block = false;      // 0x1A or the physical end has been reached: nothing more is read
 bool skip_line_feed = false;  // the previous record ended with a carriage return
@@ -60,21 +58,16 @@ int OpenMatching() {
 bool MoreData() {
     if (at < end) return true;
     if (last_block) return false;
+    ssize_t got;
+    do got = read(file, block, kBlockSize);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) ScreenFailure(errno, kReadFailed);
     at = 0;
     sweep_from = 0;
-    ssize_t got;
-    if (ahead) {
-        got = NextRead(data);
-    } else {
-        data = block;
-        do got = read(file, block, kReadSize);
-        while (got < 0 && errno == EINTR);
-    }
-    if (got < 0) ScreenFailure(errno, kReadFailed);
     end = static_cast<std::size_t>(got);
     if (got == 0) last_block = true;
-    if (const void* stop = std::memchr(data, kEndOfData, end)) {
-        end = static_cast<std::size_t>(static_cast<const char*>(stop) - data);
+    if (const void* stop = std::memchr(block, kEndOfData, end)) {
+        end = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
         last_block = true;
     }
     return at < end;
@@ -91,7 +84,6 @@ void OpenDataFile() {
 
 void StartRecords(int fd) {
     file = fd;
-    ahead = StartReadAhead(fd);
     at = end = sweep_from = sweep_misses = 0;
     last_block = skip_line_feed = false;
 }
@@ -99,7 +91,7 @@ void StartRecords(int fd) {
 std::uint64_t SkipWellFormed() {
     if (at < sweep_from || !MoreData()) return 0;
     std::uint64_t records = 0;
-    const std::size_t proved = WellFormedPrefix(data + at, end - at, records);
+    const std::size_t proved = WellFormedPrefix(block + at, end - at, records);
     at += proved;
     if (proved > 0) skip_line_feed = true;
     // Where the sweep stopped, the lines of its next stretch are read one by one; more of them
@@ -113,15 +105,15 @@ bool NextRecord(std::string_view& record) {
     if (!MoreData()) return false;
     if (skip_line_feed) {
         skip_line_feed = false;
-        if (data[at] == '\n') {
+        if (block[at] == '\n') {
             ++at;
             if (!MoreData()) return false;
         }
     }
-    const char* start = data + at;
+    const char* start = block + at;
     auto cr = static_cast<const char*>(std::memchr(start, '\r', end - at));
     if (cr != nullptr) { // the whole line is in this block
-        at = static_cast<std::size_t>(cr - data) + 1;
+        at = static_cast<std::size_t>(cr - block) + 1;
         skip_line_feed = true;
         record = {start, std::min(static_cast<std::size_t>(cr - start), kRecordSize)};
         return true;
@@ -134,13 +126,13 @@ bool NextRecord(std::string_view& record) {
         std::memcpy(line + kept, start, taken);
         kept += taken;
         if (cr != nullptr) {
-            at = static_cast<std::size_t>(cr - data) + 1;
+            at = static_cast<std::size_t>(cr - block) + 1;
             skip_line_feed = true;
             break;
         }
         at = end;
         if (!MoreData()) break;
-        start = data + at;
+        start = block + at;
         cr = static_cast<const char*>(std::memchr(start, '\r', end - at));
     }
     record = {line, kept};
