@@ -23,6 +23,10 @@ struct Avx2 {
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, mark)));
         return std::uint64_t{high_bits} << 32 | low_bits;
     }
+    static LEVEL_TARGET Masks ClassifyPart(const char* bytes, std::size_t size) {
+        return ClassifyCopy<Avx2>(bytes, size);
+    }
+    static LEVEL_TARGET int PopCount(std::uint64_t bits) { return std::popcount(bits); }
     // Multiplying by all ones without carries leaves each bit the parity of those up to it.
     static LEVEL_TARGET std::uint64_t PrefixXor(std::uint64_t bits) {
         return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(

@@ -11,11 +11,18 @@
 namespace {
 struct Avx512 {
     static LEVEL_TARGET Masks Classify(const char* bytes) {
-        const __m512i v = _mm512_loadu_si512(bytes);
+        return Compare(_mm512_loadu_si512(bytes));
+    }
+    static LEVEL_TARGET Masks Compare(__m512i v) {
         return {_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')),
                 _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(',')),
                 _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r'))};
     }
+    static LEVEL_TARGET Masks ClassifyPart(const char* bytes, std::size_t size) {
+        return Compare(
+            _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, static_cast<unsigned>(size)), bytes));
+    }
+    static LEVEL_TARGET int PopCount(std::uint64_t bits) { return std::popcount(bits); }
     // Multiplying by all ones without carries leaves each bit the parity of those up to it.
     static LEVEL_TARGET std::uint64_t PrefixXor(std::uint64_t bits) {
         return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(

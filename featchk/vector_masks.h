@@ -4,7 +4,9 @@
 // holding:
 //
 //     static LEVEL_TARGET Masks Classify(const char* bytes);      // 64 bytes
+//     static LEVEL_TARGET Masks ClassifyPart(const char* bytes, std::size_t size); // fewer
 //     static LEVEL_TARGET std::uint64_t PrefixXor(std::uint64_t bits);
+//     static LEVEL_TARGET int PopCount(std::uint64_t bits);
 //
 // Everything here has internal linkage: each level's file gets its own copy, built with its own
 // instructions.
@@ -49,14 +51,27 @@ constexpr std::uint64_t PrefixXorByShifts(std::uint64_t bits) {
     return bits;
 }
 
-// The classified chunk at data[at, size): a whole one in place, the last part one through a copy
-// padded with bytes that are no marks.
+// Each bit the number of set bits, for levels without an instruction for it.
+constexpr int PopCountByShifts(std::uint64_t bits) {
+    bits -= bits >> 1 & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + (bits >> 2 & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>(bits * 0x0101010101010101 >> 56);
+}
+
+// The last part of a chunk classified through a copy padded with bytes that are no marks, for
+// levels that cannot load fewer than all of its bytes.
+template <class Isa> LEVEL_TARGET inline Masks ClassifyCopy(const char* bytes, std::size_t size) {
+    alignas(kChunk) char part[kChunk] = {};
+    std::memcpy(part, bytes, size);
+    return Isa::Classify(part);
+}
+
+// The classified chunk at data[at, size).
 template <class Isa>
 LEVEL_TARGET inline Masks ChunkAt(const char* data, std::size_t at, std::size_t size) {
     if (size - at >= kChunk) return Isa::Classify(data + at);
-    alignas(kChunk) char part[kChunk] = {};
-    std::memcpy(part, data + at, size - at);
-    return Isa::Classify(part);
+    return Isa::ClassifyPart(data + at, size - at);
 }
 
 // For each seed, the first event (comma or line end) after it; carry takes an unfinished search
@@ -103,7 +118,7 @@ LEVEL_TARGET inline bool ProveLinesOnMasks(const char* data, std::size_t size,
             found = NextEvent(events, found, carries[step]);
             faults |= found & (step < 4 ? m.ends : m.commas);
         }
-        lines += static_cast<std::uint64_t>(std::popcount(m.ends));
+        lines += static_cast<std::uint64_t>(Isa::PopCount(m.ends));
         history = history << 1 | (m.ends != 0);
     }
     if (faults != 0 || MayHoldLongLine(history)) return false;
@@ -123,8 +138,8 @@ template <class Isa> LEVEL_TARGET inline Counts CountMarksOnMasks(std::string_vi
             const std::uint64_t second = quotecount == 0 ? m.quotes & (m.quotes - 1) : m.quotes;
             commas &= ~(second ^ (second - 1));
         }
-        quotecount += std::popcount(m.quotes);
-        commacount += std::popcount(commas);
+        quotecount += Isa::PopCount(m.quotes);
+        commacount += Isa::PopCount(commas);
     }
     return {quotecount, commacount};
 }

@@ -27,6 +27,10 @@ struct Neon {
         return {bits('"'), bits(','), bits('\r')};
     }
     static std::uint64_t PrefixXor(std::uint64_t bits) { return PrefixXorByShifts(bits); }
+    static Masks ClassifyPart(const char* bytes, std::size_t size) {
+        return ClassifyCopy<Neon>(bytes, size);
+    }
+    static int PopCount(std::uint64_t bits) { return std::popcount(bits); }
 };
 } // namespace
 

@@ -27,6 +27,11 @@ struct Sse2 {
         return m;
     }
     static std::uint64_t PrefixXor(std::uint64_t bits) { return PrefixXorByShifts(bits); }
+    static Masks ClassifyPart(const char* bytes, std::size_t size) {
+        return ClassifyCopy<Sse2>(bytes, size);
+    }
+    // Not every x86-64 processor has POPCNT.
+    static int PopCount(std::uint64_t bits) { return PopCountByShifts(bits); }
 };
 } // namespace
 
