@@ -93,14 +93,14 @@ LEVEL_TARGET inline std::uint64_t NextEvent(std::uint64_t events, std::uint64_t 
 // A line is well formed when its quote marks number two and the commas and the line end after the
 // second quote mark are four commas and then the line end. Across the stretch that is: no line
 // end while a line's quote marks are open (an odd number so far); second quote marks and line
-// ends take turns; from each second quote mark on, the first four commas-or-line-ends are commas
-// and the fifth a line end.
+// ends take turns; from each second quote mark on, the first four commas-or-line-ends are commas,
+// and they are all the commas between it and the line end.
 template <class Isa>
 LEVEL_TARGET inline bool ProveLinesOnMasks(const char* data, std::size_t size,
                                            std::uint64_t& records) {
     std::uint64_t quoted = 0;      // all ones while a first quote mark waits for the second
     std::uint64_t after = 0;       // all ones from a second quote mark to the line end
-    unsigned char carries[5] = {}; // of the searches for the commas and the line end
+    unsigned char carries[4] = {}; // of the searches for the four commas
     std::uint64_t faults = 0;
     std::uint64_t history = ~0ull;
     std::uint64_t lines = 0;
@@ -113,11 +113,12 @@ LEVEL_TARGET inline bool ProveLinesOnMasks(const char* data, std::size_t size,
         after = -(closed >> 63);
         faults |= (m.ends & open) | (second & ~closed) | (m.ends & closed);
         const std::uint64_t events = m.commas | m.ends;
-        std::uint64_t found = second;
-        for (int step = 0; step < 5; ++step) {
-            found = NextEvent(events, found, carries[step]);
-            faults |= found & (step < 4 ? m.ends : m.commas);
+        std::uint64_t found = second, commas = 0;
+        for (unsigned char& carry : carries) {
+            found = NextEvent(events, found, carry);
+            commas |= found;
         }
+        faults |= (commas & m.ends) | (m.commas & closed & ~commas);
         lines += static_cast<std::uint64_t>(Isa::PopCount(m.ends));
         history = history << 1 | (m.ends != 0);
     }
