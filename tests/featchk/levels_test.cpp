@@ -12,6 +12,7 @@
 
 #include "datafile.h"
 #include "marks.h"
+#include "rule_counts.h"
 #include "vector.h"
 #include "well_formed.h"
 
@@ -44,18 +45,6 @@ std::size_t Random(std::size_t below) {
     seed ^= seed >> 7;
     seed ^= seed << 17;
     return static_cast<std::size_t>(seed % below);
-}
-
-// The rule as it stands: quote marks anywhere, commas after the second quote mark.
-Counts RuleCounts(const std::string& record) {
-    const std::size_t first = record.find('"');
-    const std::size_t second = first == std::string::npos ? first : record.find('"', first + 1);
-    const auto quotes = static_cast<int>(std::count(record.begin(), record.end(), '"'));
-    const auto commas =
-        second == std::string::npos
-            ? 0
-            : static_cast<int>(std::count(record.begin() + second, record.end(), ','));
-    return {quotes, commas};
 }
 
 bool WellFormed(const std::string& record) {

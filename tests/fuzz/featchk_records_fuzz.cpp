@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../featchk/rule_counts.h"
 #include "check.h"
 #include "datafile.h"
 #include "marks.h"
@@ -64,18 +65,6 @@ std::vector<std::string> LinesOf(const std::string& sent) {
         if (at < data.size() && data[at] == '\n') ++at;
     }
     return records;
-}
-
-// Quote marks anywhere, commas after the second quote mark.
-Counts RuleCounts(const std::string& record) {
-    const std::size_t first = record.find('"');
-    const std::size_t second = first == std::string::npos ? first : record.find('"', first + 1);
-    const int quotes = static_cast<int>(std::count(record.begin(), record.end(), '"'));
-    const int commas =
-        second == std::string::npos
-            ? 0
-            : static_cast<int>(std::count(record.begin() + second, record.end(), ','));
-    return {quotes, commas};
 }
 
 // Records read are those lines; records passed over are well-formed ones.
