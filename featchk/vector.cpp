@@ -31,6 +31,9 @@ const Kernels* chosen = BestKernels();
 } // namespace
 
 const Kernels* LevelKernels(Level level) {
+#if defined(__x86_64__)
+    __builtin_cpu_init(); // the choice is made before main, perhaps before the library's own
+#endif
     switch (level) {
 #if defined(__x86_64__)
     case Level::kSse2:
