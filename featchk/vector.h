@@ -1,6 +1,7 @@
 // featchk's routines that read many bytes at a time, in one version for each instruction-set
-// level; the best level the processor has is chosen on first use. The vector_*.cpp files hold all
-// instruction-set code, each compiled only for the processor family it is written for.
+// level; the best level the processor has is chosen as the program starts. The vector_*.cpp files
+// hold all instruction-set code, each compiled only for the processor family it is written for;
+// the features each level needs are those its LEVEL_TARGET names.
 #pragma once
 
 #include <cstddef>
