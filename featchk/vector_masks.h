@@ -51,7 +51,7 @@ constexpr std::uint64_t PrefixXorByShifts(std::uint64_t bits) {
     return bits;
 }
 
-// Each bit the number of set bits, for levels without an instruction for it.
+// The number of set bits, for levels without an instruction for it.
 constexpr int PopCountByShifts(std::uint64_t bits) {
     bits -= bits >> 1 & 0x5555555555555555;
     bits = (bits & 0x3333333333333333) + (bits >> 2 & 0x3333333333333333);
