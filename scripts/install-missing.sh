@@ -14,13 +14,13 @@ if ((${#missing[@]})); then
   ((EUID == 0)) || sudo=(sudo)
   # A package installed for two architectures is the same version in both: the foreign one takes
   # the version installed here, where the archive still has it, rather than upgrading this one.
+  native=$(dpkg --print-architecture)
   pinned=()
   for package in "${missing[@]}"; do
-    if [[ $package == *:* ]]; then
-      arch=${package#*:}
+    arch=${package#*:}
+    if [[ $package == *:* && $arch != "$native" ]]; then
       dpkg --print-foreign-architectures | grep -qx "$arch" || "${sudo[@]}" dpkg --add-architecture "$arch"
-      version=$(dpkg-query -W -f='${Version}' "${package%:*}:$(dpkg --print-architecture)" 2>/dev/null) &&
-        package+="=$version"
+      version=$(dpkg-query -W -f='${Version}' "${package%:*}:$native" 2>/dev/null) && package+="=$version"
     fi
     pinned+=("$package")
   done
