@@ -95,9 +95,12 @@ int main(int argc, char** argv) {
     const Extended latstartx = Widen(latstart), latendx = Widen(latend);
     const Extended longdiff = Widen(longend) - Widen(longstart);
 
+    // Each sine and cosine is taken once; both formulas below use them.
+    const Extended sinlatstart = Sin(latstartx), coslatstart = Cos(latstartx);
+    const Extended sinlatend = Sin(latendx), coslatend = Cos(latendx);
+
     // The spherical law of cosines.
-    const double s =
-        (Sin(latstartx) * Sin(latendx) + Cos(latstartx) * Cos(latendx) * Cos(longdiff)).ToDouble();
+    const double s = (sinlatstart * sinlatend + coslatstart * coslatend * Cos(longdiff)).ToDouble();
     arcangle = ArcCos(s);
     distnm = RadToDeg((Widen(arcangle) * 60).ToDouble());
     WriteText("Distance =      ");
@@ -113,11 +116,11 @@ int main(int argc, char** argv) {
     const Extended pole = Widen(DegToRad(90));
     const bool startpole = Abs(latstartx) == pole;
     const Extended arcanglex = Widen(arcangle);
-    const Extended d = Sin(arcanglex) * Cos(latstartx);
+    const Extended d = Sin(arcanglex) * coslatstart;
     if (d == 0 || startpole) {
         WriteLine(" no bearing computed if route starts at pole  or  distance of zero.");
     } else {
-        const double q = ((Sin(latendx) - Sin(latstartx) * Cos(arcanglex)) / d).ToDouble();
+        const double q = ((sinlatend - sinlatstart * Cos(arcanglex)) / d).ToDouble();
         const double H = RadToDeg(ArcCos(q));
         heading = Sin(longdiff) < 0 ? H : (360 - Widen(H)).ToDouble();
         if (Widen(heading) == 360) heading = 0;
