@@ -11,6 +11,7 @@
 
 #include "big_fixed.h"
 #include "trig_constants.h"
+#include "uint128.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr int kMaxBiased = 0x7FFF;
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 // The weight of the last bit of the smallest denormal, 2^-16445.
 constexpr int kDenormalLsbExponent = 1 - kBias - 63;
+// floor(pi/4 * 2^64): an argument from 1/2 up to pi/4 is significand * 2^-64 with a significand
+// up to this.
+constexpr std::uint64_t kQuarterPiSignificand = 0xC90FDAA22168C234;
 
 // Every evaluation below is within 2^kErrorBits units of its last bit of the exact value. The
 // largest sum of the truncations of any path is a few hundred units (at 512 bits, some 50 series
@@ -90,9 +94,60 @@ std::optional<Extended> RoundIfUnique(const std::uint32_t* limbs, int count, int
     return NearestExtended(negative, leading | UInt128{sticky}, lsb_exponent + low);
 }
 
+// The first pass sums its series in 128-bit fractions (a unit weighs 2^-128), which take a
+// quarter of the multiplications of 32-bit limbs where the processor multiplies 64 by 64 bits.
+
+// floor(a * b / 2^128), from the four 64-bit halves' products.
+UInt128 MultipliedHigh(UInt128 a, UInt128 b) {
+    const auto high = [](UInt128 x) { return static_cast<std::uint64_t>(x >> 64); };
+    const auto low = [](UInt128 x) { return static_cast<std::uint64_t>(x); };
+    const UInt128 low_low = UInt128{low(a)} * low(b);
+    const UInt128 low_high = UInt128{low(a)} * high(b);
+    const UInt128 high_low = UInt128{high(a)} * low(b);
+    const UInt128 middle = (low_low >> 64) + UInt128{low(low_high)} + UInt128{low(high_low)};
+    return UInt128{high(a)} * high(b) + (low_high >> 64) + (high_low >> 64) + (middle >> 64);
+}
+
+// floor(a / divisor): the high half, then the low one 32 bits at a time, so that no division is
+// wider than 64 by 32 bits.
+UInt128 DividedBy(UInt128 a, std::uint32_t divisor) {
+    const auto high = static_cast<std::uint64_t>(a >> 64);
+    const auto low = static_cast<std::uint64_t>(a);
+    const std::uint64_t middle = (high % divisor) << 32 | low >> 32;
+    const std::uint64_t last = (middle % divisor) << 32 | static_cast<std::uint32_t>(low);
+    return UInt128{high / divisor} << 64 | UInt128{middle / divisor << 32 | last / divisor};
+}
+
+// 1 - z/d(1) + z^2/(d(1) d(2)) - ... for z < 1 with d(k) = (2k - 1 + odd)(2k + odd): sin(r)/r
+// (odd) or cos(r) (not) for z = r^2, at the first pass's 96 bits. The terms fall and alternate
+// in sign, so the sum of those left off is below the first of them, and that is below 2^-100
+// (the term before it was). Each term is below its exact value by less than two units of 2^-128
+// (its predecessor's shortfall times z/d(k) < 1, and one unit for each of the two roundings), so
+// with the terms' count under 30, the result is within a unit of 2^-96 and a sixteenth of the
+// exact sum.
+BigFixed<3> AlternatingSeriesOfSquare(const BigFixed<3>& z, bool odd) {
+    const UInt128 square = UInt128{z.Limb(2)} << 96 | UInt128{z.Limb(1)} << 64 |
+                           UInt128{z.Limb(0)} << 32; // z < 1: no integer limb
+    const UInt128 negligible = UInt128{1} << 28;     // 2^-100
+    UInt128 term = ~UInt128{0};                      // 1, as near as a fraction comes
+    UInt128 tail = 0;                                // 1 - sum
+    for (std::uint32_t k = 1;; ++k) {
+        const std::uint32_t first = 2 * k - 1 + (odd ? 1 : 0);
+        term = DividedBy(MultipliedHigh(term, square), first * (first + 1));
+        if (term < negligible) break;
+        tail = k % 2 == 1 ? tail + term : tail - term;
+    }
+    if (tail == 0) return BigFixed<3>(1);
+    const UInt128 sum = 0 - tail; // 2^128 - tail, the fraction of 1 - tail
+    BigFixed<3> result;
+    for (int i = 0; i < 3; ++i) result.Limb(i) = static_cast<std::uint32_t>(sum >> (32 * i + 32));
+    return result;
+}
+
 // sin(r)/r = 1 - z/3! + z^2/5! - ... for z = r^2 < 1: the terms fall by z/((2k)(2k+1)) each,
 // so every partial sum lies in (0, 1]; the sum stops at the first term too small to show.
 template <int N> BigFixed<N> SinOverArgument(const BigFixed<N>& z) {
+    if constexpr (N == 3) return AlternatingSeriesOfSquare(z, true);
     BigFixed<N> sum(1), term(1);
     for (std::uint32_t k = 1;; ++k) {
         term = (term * z).DividedBy(2 * k * (2 * k + 1));
@@ -103,6 +158,7 @@ template <int N> BigFixed<N> SinOverArgument(const BigFixed<N>& z) {
 
 // cos(r) = 1 - z/2! + z^2/4! - ... for z = r^2 < 1, summed like SinOverArgument.
 template <int N> BigFixed<N> CosOfRoot(const BigFixed<N>& z) {
+    if constexpr (N == 3) return AlternatingSeriesOfSquare(z, false);
     BigFixed<N> sum(1), term(1);
     for (std::uint32_t k = 1;; ++k) {
         term = (term * z).DividedBy((2 * k - 1) * 2 * k);
@@ -202,7 +258,8 @@ template <int N>
 std::optional<Extended> SinOrCos(Function function, bool negative, Magnitude x, bool decide) {
     // r = scaled * 2^-shift with the scaled part in [1/2, 2).
     Reduction<N> reduction{0, false, {BigFixed<N>::FromScaled(x.significand, -63), -x.exponent}};
-    if (x.exponent >= -1) { // |x| >= 1/2: reduce; below, r = x exactly
+    // Up to pi/4, |x| is its own reduction, r = x exactly; beyond, reduce.
+    if (x.exponent > -1 || (x.exponent == -1 && x.significand > kQuarterPiSignificand)) {
         const auto reduced = ReduceByHalfPi<N>(x);
         if (!reduced) return std::nullopt;
         reduction = *reduced;
