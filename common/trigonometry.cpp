@@ -118,22 +118,34 @@ UInt128 DividedBy(UInt128 a, std::uint32_t divisor) {
     return UInt128{high / divisor} << 64 | UInt128{middle / divisor << 32 | last / divisor};
 }
 
-// 1 - z/d(1) + z^2/(d(1) d(2)) - ... for z < 1 with d(k) = (2k - 1 + odd)(2k + odd): sin(r)/r
-// (odd) or cos(r) (not) for z = r^2, at the first pass's 96 bits. The terms fall and alternate
-// in sign, so the sum of those left off is below the first of them, and that is below 2^-100
-// (the term before it was). Each term is below its exact value by less than two units of 2^-128
-// (its predecessor's shortfall times z/d(k) < 1, and one unit for each of the two roundings), so
-// with the terms' count under 30, the result is within a unit of 2^-96 and a sixteenth of the
-// exact sum.
-BigFixed<3> AlternatingSeriesOfSquare(const BigFixed<3>& z, bool odd) {
+// The three series below: each is 1 - a(1) + a(2) - ... in z = r^2 or t^2 < 1.
+enum class Series {
+    kSinOverArgument,    // a(k) = z^k / (2k + 1)!
+    kCosOfRoot,          // a(k) = z^k / (2k)!
+    kArcTanOverArgument, // a(k) = z^k / (2k + 1)
+};
+
+// A series at the first pass's 96 bits. The terms fall and alternate in sign, so the sum of
+// those left off is below the first of them, and that is below 2^-100 (the term before it was).
+// Each term is below its exact value by less than two units of 2^-128 (the shortfall carried
+// from the one before, scaled down, and a unit for each rounding), so with the terms' count
+// under 30, the result is within a unit of 2^-96 and a sixteenth of the exact sum.
+template <Series kSeries> BigFixed<3> SeriesAtFirstPass(const BigFixed<3>& z) {
     const UInt128 square = UInt128{z.Limb(2)} << 96 | UInt128{z.Limb(1)} << 64 |
                            UInt128{z.Limb(0)} << 32; // z < 1: no integer limb
     const UInt128 negligible = UInt128{1} << 28;     // 2^-100
-    UInt128 term = ~UInt128{0};                      // 1, as near as a fraction comes
-    UInt128 tail = 0;                                // 1 - sum
+    // The term a(k), or for the arc tangent z^k; 1 to start, as near as a fraction comes.
+    UInt128 step = ~UInt128{0};
+    UInt128 tail = 0; // 1 - sum
     for (std::uint32_t k = 1;; ++k) {
-        const std::uint32_t first = 2 * k - 1 + (odd ? 1 : 0);
-        term = DividedBy(MultipliedHigh(term, square), first * (first + 1));
+        step = MultipliedHigh(step, square);
+        UInt128 term;
+        if constexpr (kSeries == Series::kArcTanOverArgument) {
+            term = DividedBy(step, 2 * k + 1);
+        } else {
+            const std::uint32_t odd = kSeries == Series::kSinOverArgument ? 1 : 0;
+            term = step = DividedBy(step, (2 * k - 1 + odd) * (2 * k + odd));
+        }
         if (term < negligible) break;
         tail = k % 2 == 1 ? tail + term : tail - term;
     }
@@ -147,7 +159,7 @@ BigFixed<3> AlternatingSeriesOfSquare(const BigFixed<3>& z, bool odd) {
 // sin(r)/r = 1 - z/3! + z^2/5! - ... for z = r^2 < 1: the terms fall by z/((2k)(2k+1)) each,
 // so every partial sum lies in (0, 1]; the sum stops at the first term too small to show.
 template <int N> BigFixed<N> SinOverArgument(const BigFixed<N>& z) {
-    if constexpr (N == 3) return AlternatingSeriesOfSquare(z, true);
+    if constexpr (N == 3) return SeriesAtFirstPass<Series::kSinOverArgument>(z);
     BigFixed<N> sum(1), term(1);
     for (std::uint32_t k = 1;; ++k) {
         term = (term * z).DividedBy(2 * k * (2 * k + 1));
@@ -158,7 +170,7 @@ template <int N> BigFixed<N> SinOverArgument(const BigFixed<N>& z) {
 
 // cos(r) = 1 - z/2! + z^2/4! - ... for z = r^2 < 1, summed like SinOverArgument.
 template <int N> BigFixed<N> CosOfRoot(const BigFixed<N>& z) {
-    if constexpr (N == 3) return AlternatingSeriesOfSquare(z, false);
+    if constexpr (N == 3) return SeriesAtFirstPass<Series::kCosOfRoot>(z);
     BigFixed<N> sum(1), term(1);
     for (std::uint32_t k = 1;; ++k) {
         term = (term * z).DividedBy((2 * k - 1) * 2 * k);
@@ -169,6 +181,7 @@ template <int N> BigFixed<N> CosOfRoot(const BigFixed<N>& z) {
 
 // arctan(t)/t = 1 - z/3 + z^2/5 - ... for z = t^2 <= 2^-10.
 template <int N> BigFixed<N> ArcTanOverArgument(const BigFixed<N>& z) {
+    if constexpr (N == 3) return SeriesAtFirstPass<Series::kArcTanOverArgument>(z);
     BigFixed<N> sum(1), power(1);
     for (std::uint32_t k = 1;; ++k) {
         power = power * z;
