@@ -97,14 +97,14 @@ std::optional<Extended> RoundIfUnique(const std::uint32_t* limbs, int count, int
 // The first pass sums its series in 128-bit fractions (a unit weighs 2^-128), which take a
 // quarter of the multiplications of 32-bit limbs where the processor multiplies 64 by 64 bits.
 
-// floor(a * b / 2^128), from the four 64-bit halves' products.
+// a * b / 2^128 rounded down, or a unit below that: of the 64-bit halves' products, the low
+// halves' one is left out, which carries at most one unit into the result.
 UInt128 MultipliedHigh(UInt128 a, UInt128 b) {
     const auto high = [](UInt128 x) { return static_cast<std::uint64_t>(x >> 64); };
     const auto low = [](UInt128 x) { return static_cast<std::uint64_t>(x); };
-    const UInt128 low_low = UInt128{low(a)} * low(b);
     const UInt128 low_high = UInt128{low(a)} * high(b);
     const UInt128 high_low = UInt128{high(a)} * low(b);
-    const UInt128 middle = (low_low >> 64) + UInt128{low(low_high)} + UInt128{low(high_low)};
+    const UInt128 middle = UInt128{low(low_high)} + low(high_low);
     return UInt128{high(a)} * high(b) + (low_high >> 64) + (high_low >> 64) + (middle >> 64);
 }
 
@@ -127,9 +127,10 @@ enum class Series {
 
 // A series at the first pass's 96 bits. The terms fall and alternate in sign, so the sum of
 // those left off is below the first of them, and that is below 2^-100 (the term before it was).
-// Each term is below its exact value by less than two units of 2^-128 (the shortfall carried
-// from the one before, scaled down, and a unit for each rounding), so with the terms' count
-// under 30, the result is within a unit of 2^-96 and a sixteenth of the exact sum.
+// Each term is below its exact value by less than three units of 2^-128 (the shortfall carried
+// from the one before, scaled down, two units for the product and one for the quotient), so
+// with the terms' count under 30, the result is within a unit and an eighth of 2^-96 of the
+// exact sum.
 template <Series kSeries> BigFixed<3> SeriesAtFirstPass(const BigFixed<3>& z) {
     const UInt128 square = UInt128{z.Limb(2)} << 96 | UInt128{z.Limb(1)} << 64 |
                            UInt128{z.Limb(0)} << 32; // z < 1: no integer limb
