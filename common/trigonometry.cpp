@@ -268,6 +268,27 @@ template <int N> std::optional<Reduction<N>> ReduceByHalfPi(Magnitude x) {
     return std::nullopt;
 }
 
+// r^2 = scaled^2 * 2^(-2 shift) for the series, rounded down. The first pass squares half the
+// scaled part (an exact 128-bit fraction, the scaled part being below 2) in 128 bits, and shifts
+// the square, a quarter of scaled^2, by 2 shift - 2; it is below r^2 by little more than a unit
+// of 2^-96, as the product of limbs is.
+template <int N> BigFixed<N> Square(const Scaled<N>& r) {
+    if constexpr (N == 3) {
+        if (r.shift >= 1) {
+            const BigFixed<3>& s = r.scaled;
+            const UInt128 half = UInt128{s.Limb(3)} << 127 | UInt128{s.Limb(2)} << 95 |
+                                 UInt128{s.Limb(1)} << 63 | UInt128{s.Limb(0)} << 31;
+            const int shift = 2 * r.shift - 2;
+            const UInt128 z = shift >= 128 ? UInt128{0} : MultipliedHigh(half, half) >> shift;
+            BigFixed<3> square;
+            for (int i = 0; i < 3; ++i)
+                square.Limb(i) = static_cast<std::uint32_t>(z >> (32 * i + 32));
+            return square;
+        }
+    }
+    return (r.scaled * r.scaled).ShiftedRight(2 * r.shift);
+}
+
 template <int N>
 std::optional<Extended> SinOrCos(Function function, bool negative, Magnitude x, bool decide) {
     // r = scaled * 2^-shift with the scaled part in [1/2, 2).
@@ -279,7 +300,7 @@ std::optional<Extended> SinOrCos(Function function, bool negative, Magnitude x, 
         reduction = *reduced;
     }
     const Scaled<N>& r = reduction.reduced;
-    const BigFixed<N> square = (r.scaled * r.scaled).ShiftedRight(2 * r.shift);
+    const BigFixed<N> square = Square(r);
     // sin(q pi/2 + r) is sin r, cos r, -sin r, -cos r for q = 0..3; cos(q pi/2 + r) is
     // sin((q + 1) pi/2 + r). sin is odd, cos even.
     const int quadrant = (reduction.quadrant + (function == Function::kCos ? 1 : 0)) & 3;
