@@ -1,6 +1,7 @@
 // Unsigned fixed-point numbers of several hundred bits for evaluating functions with a known
 // error bound: one 32-bit integer limb and N 32-bit fraction limbs. 32-bit limbs with 64-bit
-// products need no wider integer and no floating point on any processor.
+// products need no wider integer and no floating point on any processor; the smallest size
+// multiplies in 64-bit halves through UInt128, the compiler's own where it has one.
 //
 // Every operation that cannot be exact rounds toward zero, so each is below the exact result by
 // less than one unit of the last limb, 2^(-32N); callers add these units up into their bounds.
@@ -9,6 +10,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+
+#include "uint128.h"
 
 template <int N> class BigFixed {
   public:
@@ -76,6 +79,7 @@ template <int N> class BigFixed {
     }
     // Rounded toward zero; the product must stay below 2^32.
     friend constexpr BigFixed operator*(const BigFixed& a, const BigFixed& b) {
+        if constexpr (kLimbs == 4) return MultipliedInHalves(a, b);
         std::array<std::uint32_t, 2 * kLimbs> product{};
         for (int i = 0; i < kLimbs; ++i) {
             if (a.limb_[i] == 0) continue;
@@ -195,5 +199,33 @@ template <int N> class BigFixed {
     }
 
   private:
+    // The product of four limbs by four from 64-bit halves, a quarter of the multiplications
+    // where the processor multiplies 64 by 64 bits; the same bits as the limbs' product.
+    static constexpr BigFixed MultipliedInHalves(const BigFixed& a, const BigFixed& b) {
+        const auto wide = [](const BigFixed& x) {
+            return UInt128{x.limb_[3]} << 96 | UInt128{x.limb_[2]} << 64 |
+                   UInt128{x.limb_[1]} << 32 | UInt128{x.limb_[0]};
+        };
+        const UInt128 x = wide(a), y = wide(b);
+        const auto x_high = static_cast<std::uint64_t>(x >> 64),
+                   x_low = static_cast<std::uint64_t>(x);
+        const auto y_high = static_cast<std::uint64_t>(y >> 64),
+                   y_low = static_cast<std::uint64_t>(y);
+        const UInt128 low_low = UInt128{x_low} * y_low;
+        const UInt128 low_high = UInt128{x_low} * y_high;
+        const UInt128 high_low = UInt128{x_high} * y_low;
+        // Bits 64 to 191 of the 256-bit product, then bits 128 and up.
+        const UInt128 middle = (low_low >> 64) + static_cast<std::uint64_t>(low_high) +
+                               static_cast<std::uint64_t>(high_low);
+        const UInt128 high =
+            UInt128{x_high} * y_high + (low_high >> 64) + (high_low >> 64) + (middle >> 64);
+        // The result is bits 96 to 223.
+        const UInt128 result = high << 32 | UInt128{static_cast<std::uint64_t>(middle) >> 32};
+        BigFixed product;
+        for (int i = 0; i < kLimbs; ++i)
+            product.limb_[i] = static_cast<std::uint32_t>(result >> (32 * i));
+        return product;
+    }
+
     std::array<std::uint32_t, kLimbs> limb_{};
 };
