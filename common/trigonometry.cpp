@@ -135,20 +135,17 @@ template <Series kSeries> BigFixed<3> SeriesAtFirstPass(const BigFixed<3>& z) {
     const UInt128 square = UInt128{z.Limb(2)} << 96 | UInt128{z.Limb(1)} << 64 |
                            UInt128{z.Limb(0)} << 32; // z < 1: no integer limb
     const UInt128 negligible = UInt128{1} << 28;     // 2^-100
-    // The term a(k), or for the arc tangent z^k; 1 to start, as near as a fraction comes.
-    UInt128 step = ~UInt128{0};
+    // a(k - 1) z, or for the arc tangent z^k; a(0) = 1.
+    UInt128 product = square;
     UInt128 tail = 0; // 1 - sum
     for (std::uint32_t k = 1;; ++k) {
-        step = MultipliedHigh(step, square);
-        UInt128 term;
-        if constexpr (kSeries == Series::kArcTanOverArgument) {
-            term = DividedBy(step, 2 * k + 1);
-        } else {
-            const std::uint32_t odd = kSeries == Series::kSinOverArgument ? 1 : 0;
-            term = step = DividedBy(step, (2 * k - 1 + odd) * (2 * k + odd));
-        }
+        const bool arctan = kSeries == Series::kArcTanOverArgument;
+        const std::uint32_t odd = kSeries == Series::kSinOverArgument ? 1 : 0;
+        const UInt128 term =
+            DividedBy(product, arctan ? 2 * k + 1 : (2 * k - 1 + odd) * (2 * k + odd));
         if (term < negligible) break;
         tail = k % 2 == 1 ? tail + term : tail - term;
+        product = MultipliedHigh(arctan ? product : term, square);
     }
     if (tail == 0) return BigFixed<3>(1);
     const UInt128 sum = 0 - tail; // 2^128 - tail, the fraction of 1 - tail
