@@ -31,6 +31,7 @@ char* block = blocks[0];
 std::size_t at = 0; // the unread data is block[at, end)
 std::size_t end = 0;
 bool started = false;         // the first block has been read
+int read_error = 0;           // of a block read ahead, once its data has been checked
 bool last_block = false;      // 0x1A or the physical end has been reached: nothing more is read
 bool skip_line_feed = false;  // the previous record ended with a carriage return
 std::size_t sweep_from = 0;   // where the next sweep over well-formed lines may start
@@ -68,7 +69,7 @@ int OpenMatching() {
 struct Filled {
     std::uint64_t number = UINT64_MAX; // the block the ring slot holds
     std::size_t size = 0;              // of the data, up to a 0x1A
-    int error = 0;                     // of a failed read
+    int error = 0;                     // of a failed read after the data
 };
 struct ReadAhead {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
@@ -106,6 +107,7 @@ void Fill(std::uint64_t n) {
     bool ends = got.error != 0 || got.size < kBlockSize;
     if (const void* stop = std::memchr(to, kEndOfData, got.size)) {
         got.size = static_cast<std::size_t>(static_cast<const char*>(stop) - to);
+        got.error = 0; // the data ended before the failure
         ends = true;
     }
     pthread_mutex_lock(&ahead.lock);
@@ -165,16 +167,17 @@ void NextBlockAhead() {
     const bool ends = ahead.current == ahead.last;
     pthread_mutex_unlock(&ahead.lock);
     if (ends) StopReadingAhead();
-    if (got.error != 0) RunFailure(got.error, kReadFailed);
     block = blocks[ahead.current % kRingSize];
     at = sweep_from = 0;
     end = got.size;
     last_block = ends;
+    read_error = got.error;
 }
 
 // Makes unread data available; false at the end of the data.
 bool MoreData() {
     if (at < end) return true;
+    if (read_error != 0) RunFailure(read_error, kReadFailed);
     if (last_block) return false;
     if (ahead.running) {
         NextBlockAhead();
@@ -214,6 +217,7 @@ void StartRecords(int fd) {
     block = blocks[0];
     at = end = sweep_from = sweep_misses = 0;
     started = last_block = skip_line_feed = false;
+    read_error = 0;
 }
 
 std::uint64_t SkipWellFormed() {
