@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,10 +128,14 @@ void* ReadAheadHelper(void*) {
     return nullptr;
 }
 
-// After a whole first block: reads ahead when the file is a regular one and a helper can start.
+// After a whole first block: reads ahead when the file is a regular one, there is a second
+// processor to read on, and a helper can start.
 void StartReadingAhead() {
     struct stat status;
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) return;
+    cpu_set_t processors;
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+        sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2)
+        return;
     ahead.origin = lseek(file, 0, SEEK_CUR);
     if (ahead.origin < 0) return;
     ahead.current = 0;
