@@ -79,12 +79,12 @@ void BlockSignals() {
     sigprocmask(SIG_BLOCK, &all, nullptr);
 }
 
-bool StartQuietThread(pthread_t& thread, void* (*routine)(void*)) {
+bool StartQuietThread(pthread_t& thread, void* (*routine)(void*), void* argument) {
     // The new thread inherits the mask in force while it is created.
     sigset_t all, kept;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &kept);
-    const bool started = pthread_create(&thread, nullptr, routine, nullptr) == 0;
+    const bool started = pthread_create(&thread, nullptr, routine, argument) == 0;
     pthread_sigmask(SIG_SETMASK, &kept, nullptr);
     return started;
 }

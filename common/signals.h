@@ -24,6 +24,6 @@ void CatchLeaving(SignalRoutine give_back, SignalRoutine take_again);
 // Blocks every signal that can be blocked, so that the end of the run goes through undisturbed.
 void BlockSignals();
 
-// Starts routine on a thread of its own that takes no signal, so that every signal lands on the
-// threads the program started with; false when no thread could be started.
-bool StartQuietThread(pthread_t& thread, void* (*routine)(void*));
+// Starts routine(argument) on a thread of its own that takes no signal, so that every signal lands
+// on the threads the program started with; false when no thread could be started.
+bool StartQuietThread(pthread_t& thread, void* (*routine)(void*), void* argument = nullptr);
