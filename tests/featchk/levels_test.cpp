@@ -280,6 +280,24 @@ void ReadFailureAfterBlocks() {
         data += Random(9) == 0 ? "\"a\",1,2\r\n" : GoodRecord() + "\r\n";
     data += std::string(kSize - data.size() - 2, 'x') + "\r\n";
     std::copy(data.begin(), data.end(), memory);
+    // An emulator's /proc/self/mem is its own memory, not the program's.
+    const int mem = open("/proc/self/mem", O_RDONLY);
+    char first[16] = {}, after;
+    const bool readable = mem >= 0 &&
+                          pread(mem, first, sizeof first, reinterpret_cast<off_t>(memory)) ==
+                              static_cast<ssize_t>(sizeof first) &&
+                          data.compare(0, sizeof first, first, sizeof first) == 0 &&
+                          pread(mem, &after, 1, reinterpret_cast<off_t>(memory + kSize)) < 0;
+    if (mem >= 0) close(mem);
+    if (!readable) {
+        std::printf("a read failing after several blocks: not tried, /proc/self/mem is not "
+                    "this program's memory\n");
+        close(output[0]);
+        close(output[1]);
+        munmap(memory, kSize);
+        munmap(records, 4096);
+        return;
+    }
     const pid_t child = fork();
     if (child == 0) {
         dup2(output[1], STDOUT_FILENO);
