@@ -1,74 +1,116 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a built tree, unpacks it into a scratch root and checks what
-# a user gets: the control fields, the programs (run from the unpacked root) and the manual
-# pages.
-#     package_test.sh BUILD_DIR SOURCE_DIR VERSION
+# Builds the Debian package the way Debian does, from a scratch copy of the source (the package
+# files land beside the source folder), and checks what a user gets: lintian finds nothing, the
+# programs load the C library alone, and installed with dpkg they run from /usr as the test
+# tables and the documented examples say; removed, they leave nothing behind. Then the same for
+# the arm64 package, cross-built (checked, not installed).
+#     package_test.sh SOURCE_DIR VERSION
+# Installing needs root: run as another user, that part is skipped (status 77) after the rest.
 set -euo pipefail
-build=$1 source=$2 version=$3
+source=$(realpath "$1") version=$2
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+installed=
+cleanup() {
+  [[ -z $installed ]] || dpkg -r geoconsole >/dev/null 2>&1 || echo "could not remove geoconsole"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; fail "cpack"; }
-debs=("$scratch"/out/*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "want one .deb, got: ${debs[*]}"
-deb=${debs[0]}
+# The source as a fresh clone has it: no version control, no build folders.
+mkdir "$scratch/src"
+tar -C "$source" --exclude-vcs --exclude='./build*' --exclude='./obj-*' --exclude=__pycache__ -cf - . |
+  tar -C "$scratch/src" -xf -
 
-field() { dpkg-deb -f "$deb" "$1"; }
-check_field() {
-  [[ $(field "$1") == "$2" ]] || fail "$1 is '$(field "$1")', want '$2'"
+package() { echo "$scratch/geoconsole_${version}_$1.deb"; }
+
+# Builds the package for ARCH in the scratch copy and checks it.
+build_and_check() {
+  local arch=$1 deb log=$scratch/build-$1.log
+  deb=$(package "$arch")
+  (cd "$scratch/src" && dpkg-buildpackage -us -uc -b -a "$arch") >"$log" 2>&1 ||
+    { grep -i -m 20 'error[: ]' "$log" || tail -20 "$log"; fail "dpkg-buildpackage -a $arch"; }
+  [[ -f $deb ]] || fail "no $(basename "$deb"): $(ls "$scratch")"
+  dpkg-deb --info "$deb" >"$scratch/info"
+  for field in "Package: geoconsole" "Version: $version" "Architecture: $arch" "Section: science"; do
+    grep -qxF " $field" "$scratch/info" || fail "$arch package lacks '$field'"
+  done
+
+  lintian --allow-root -i -I --pedantic "$scratch/geoconsole_${version}_$arch.changes" \
+    >"$scratch/lintian" 2>&1 || :
+  [[ ! -s $scratch/lintian ]] || { cat "$scratch/lintian"; fail "lintian on the $arch package"; }
+
+  local root=$scratch/root-$arch
+  dpkg-deb -x "$deb" "$root"
+  for program in arcdist vek featchk; do
+    zcat "$root/usr/share/man/man1/$program.1.gz" | cmp - "$source/docs/$program.1" ||
+      fail "$arch package: usr/share/man/man1/$program.1.gz"
+    # Linked dynamically, against the C library (and its loader) alone.
+    local needed
+    needed=$(readelf -d "$root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+      { grep -vx 'ld\(-linux\|64\).*\.so\.[0-9]*' || :; } | tr '\n' ' ')
+    [[ $needed == "libc.so.6 " ]] || fail "$arch $program needs: $needed"
+  done
 }
-check_field Package geoconsole
-check_field Version "$version"
-check_field Section science
-check_field Architecture "$(dpkg --print-architecture)"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)'"
-[[ $(field Description) == *arcdist*vek*featchk* ]] || fail "Description names not all programs"
-dpkg-deb -I "$deb" >/dev/null
 
-dpkg -x "$deb" "$scratch/root"
-bin=$scratch/root/usr/bin man1=$scratch/root/usr/share/man/man1
-for program in arcdist vek featchk; do
-  [[ -x $bin/$program ]] || fail "no usr/bin/$program"
-  cmp "$source/docs/$program.1" "$man1/$program.1" || fail "usr/share/man/man1/$program.1"
-done
-[[ $(dpkg-deb -c "$deb" | grep -c ' ./usr/share/man/man1/.*\.1$') == 3 ]] ||
-  fail "the package holds other manual pages than the three"
+native=$(dpkg --print-architecture)
+build_and_check "$native"
 
-# Every shared library the programs load must come in through Depends (a static build loads
-# none, ldd says so and fails, and it needs no Depends).
-depends=$(field Depends)
-libraries=$(ldd "$bin"/* 2>/dev/null | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p' | sort -u) || :
-for library in $libraries; do
-  # With /lib merged into /usr, dpkg knows a library under one of the two names.
-  owner=$( (dpkg -S "$library" || dpkg -S "/usr$library") 2>/dev/null | head -1 | cut -d: -f1) || :
-  [[ -n $owner && $depends =~ (^|, )"$owner"( |,|$) ]] ||
-    fail "$library (package '$owner') missing from Depends '$depends'"
-done
+if ((EUID != 0)); then
+  echo "SKIP: installing the package needs root"
+  skip=1
+else
+  # One package test at a time on a machine; someone else's geoconsole is left alone.
+  exec 9>>/run/lock/geoconsole-package-test
+  flock 9
+  if dpkg-query -W -f='${Status}' geoconsole 2>/dev/null | grep -q ' installed$'; then
+    echo "SKIP: geoconsole is installed on this machine already: not installing over it"
+    skip=1
+  fi
+fi
 
-# The unpacked programs are the built ones: same usage text, ending with status 0.
-usage() {
-  local program=$1 line=$2
-  "$bin/$program" </dev/null >"$scratch/got" || fail "$program usage: status $?"
-  "$build/$program" </dev/null >"$scratch/built" || :
-  cmp "$scratch/built" "$scratch/got" || fail "$program usage differs from the build's"
-  grep -qxF "$line"$'\r' "$scratch/got" || fail "$program usage lacks '$line'"
+# dpkg waits for nobody: retried while another install holds its lock.
+dpkg_locked() {
+  local attempt
+  for attempt in {1..60}; do
+    "$@" >"$scratch/dpkg.log" 2>&1 && return 0
+    grep -q 'lock' "$scratch/dpkg.log" || break
+    sleep 5
+  done
+  cat "$scratch/dpkg.log"
+  return 1
 }
-usage arcdist " USEAGE: arcdist  latitude@start  longitude@start  lat.@end  long.@end"
-usage vek " USEAGE:     VEK  gridzone  easting  northing"
 
-# featchk without a terminal reports to standard output.
-mkdir "$scratch/run"
-printf '%s\r\n' '"Harbour Bridge, Sydney",151.2107,-33.8523,BR,1932' \
-  '"Opera House",151.2153,-33.8568,BLD' '"Fort Denison,151.2255,-33.8548,FT,1857' \
-  >"$scratch/run/Vantrel.doc"
-printf '%s\r\n' '' 'Quorvex  feature data error test in data file    VANTREL.DOC' '' '' \
-  '[2] "Opera House",151.2153,-33.8568,BLD' '    (too few commas   3)' '' \
-  '[3] "Fort Denison,151.2255,-33.8548,FT,1857' '    (too few quote marks   1)' '' \
-  '[3] "Fort Denison,151.2255,-33.8548,FT,1857' '    (too few commas   0)' '' \
-  ' total number of errors:   3' '  features tested:         3' >"$scratch/expected"
-(cd "$scratch/run" && setsid -w "$bin/featchk" </dev/null >"$scratch/got") ||
-  fail "featchk: status $?"
-cmp "$scratch/expected" "$scratch/got" || fail "featchk report"
-echo "package $(basename "$deb") passes"
+if [[ -z ${skip:-} ]]; then
+  installed=1
+  dpkg_locked dpkg -i "$(package "$native")" || fail "dpkg -i"
+  dpkg -L geoconsole >"$scratch/files"
+  for program in arcdist vek featchk; do
+    grep -qx "/usr/bin/$program" "$scratch/files" || fail "dpkg -L lacks /usr/bin/$program"
+    [[ $(man -w "$program") == /usr/share/man/man1/$program.1.gz ]] ||
+      fail "man -w $program: $(man -w "$program" 2>&1)"
+    python3 "$source/tests/run_cases.py" "/usr/bin/$program" "$source/tests/$program/cases.tsv" ||
+      fail "installed $program"
+  done
+  python3 "$source/tests/doc_examples_test.py" /usr/bin "$source" "$source/README.md" \
+    "$source"/docs/*.1 || fail "documented examples from /usr/bin"
+
+  dpkg_locked dpkg -r geoconsole || fail "dpkg -r"
+  installed=
+  status=$(dpkg-query -W -f='${Status}' geoconsole 2>/dev/null) || status=gone
+  [[ $status == gone || $status == *" not-installed" ]] || fail "after dpkg -r: $status"
+  # Every file is gone; a folder may stay only where something else keeps it.
+  while read -r path; do
+    if [[ -d $path && ! -L $path ]]; then
+      if [[ -z $(ls -A "$path") ]]; then fail "empty folder left behind: $path"; fi
+    elif [[ -e $path || -L $path ]]; then
+      fail "left behind: $path"
+    fi
+  done <"$scratch/files"
+fi
+
+dpkg-query -W -f='${Status}' libc6:arm64 2>/dev/null | grep -q 'ok installed' ||
+  fail "cross-building needs libc6:arm64: scripts/install-missing.sh libc6:arm64"
+build_and_check arm64
+echo "packages pass"
+if [[ -n ${skip:-} ]]; then exit 77; fi
