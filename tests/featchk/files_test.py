@@ -22,7 +22,8 @@ import tty
 import unittest
 from pathlib import Path
 
-COMMAND = None  # featchk, after its emulator if any
+PROGRAM = None
+EMULATOR = []  # the command that runs PROGRAM, if any
 HEADER = b"\r\nQuorvex  feature data error test in data file    VANTREL.DOC\r\n\r\n\r\n"
 GOOD = b'"Mount Kosciuszko",NSW,-36.4559,148.2636,peak\r\n'
 FAULTY = b'"Uluru",NT\r\n'
@@ -71,7 +72,7 @@ class Folder(unittest.TestCase):
         if data is not None:
             (self.path / "Vantrel.doc").write_bytes(data)
         options.setdefault("stdout", subprocess.PIPE)
-        return subprocess.run(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
+        return subprocess.run([*EMULATOR, PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
                               start_new_session=True, timeout=60, **options)
 
 
@@ -98,7 +99,7 @@ class KeyboardBreak(Folder):
         tty.setraw(slave)
         fifo = self.path / "Vantrel.doc"
         os.mkfifo(fifo)
-        run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
+        run = subprocess.Popen([*EMULATOR, PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
                                stdout=slave, start_new_session=True)
         os.close(slave)
         shown = b""
@@ -122,7 +123,7 @@ class KeyboardBreak(Folder):
         fifo = self.path / "Vantrel.doc"
         os.mkfifo(fifo)
         with open(self.path / "report", "wb") as report:
-            run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
+            run = subprocess.Popen([*EMULATOR, PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
                                    stdout=report, start_new_session=True)
         with open(fifo, "wb", buffering=0) as data:
             data.write(b'"Kakadu",NT\r\n')
@@ -256,9 +257,8 @@ class SweptRuns(Folder):
 
 
 if __name__ == "__main__":
-    emulator = []
     if sys.argv[1:2] == ["--emulator"]:
-        emulator = shlex.split(sys.argv.pop(2))
+        EMULATOR = shlex.split(sys.argv.pop(2))
         sys.argv.pop(1)
-    COMMAND = [*emulator, str(Path(sys.argv.pop(1)).resolve())]
+    PROGRAM = str(Path(sys.argv.pop(1)).resolve())
     unittest.main()
