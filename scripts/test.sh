@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-missing.sh cmake make g++ python3 libgtest-dev tmux libgeographiclib-dev \
-  groff-base mandoc man-db dpkg-dev file clang-14 libclang-rt-14-dev strace
+  groff-base mandoc man-db dpkg-dev file clang-14 libclang-rt-14-dev strace libmpfr-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"

@@ -23,13 +23,10 @@
 #include <numbers>
 #include <optional>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "program_output.h"
 
 namespace {
 constexpr double kDistanceTolerance = 0.0005; // Nm
@@ -70,29 +67,9 @@ struct Printed {
 
 // Runs arcdist and reads the distance and, when there is one, the heading from its report.
 std::optional<Printed> RunArcdist(const char* program, const std::vector<std::string>& args) {
-    int ends[2];
-    if (pipe(ends) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t child;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    std::string report;
-    char block[512];
-    ssize_t got;
-    while ((got = read(ends[0], block, sizeof block)) > 0) report.append(block, got);
-    close(ends[0]);
-    if (spawned != 0) return std::nullopt;
-    int status;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-
+    const std::optional<std::string> output = ProgramOutput(program, args);
+    if (!output) return std::nullopt;
+    const std::string& report = *output;
     Printed printed{};
     const std::size_t distance = report.find("Distance =");
     if (distance == std::string::npos ||

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "extended.h"
+#include "extended_bits.h"
 #include "real48.h"
 
 namespace x87 {
@@ -36,17 +37,6 @@ inline Extended FromHardware(long double value) {
     std::memcpy(&significand, bytes, 8);
     std::memcpy(&sign_exponent, bytes + 8, 2);
     return Extended::FromBits(sign_exponent, significand);
-}
-
-inline std::string Show(Extended x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04x:%016llx", x.SignExponent(),
-                  static_cast<unsigned long long>(x.Significand()));
-    return text;
-}
-
-inline bool SameBits(Extended a, Extended b) {
-    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
 inline bool SameBits(double a, double b) {
