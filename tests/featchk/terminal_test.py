@@ -4,9 +4,13 @@
 Each test writes a data file and a small shell script that runs featchk in the pane with its
 standard output sent to a file, and records the exit status and `stty -g` before and after.
 
-    terminal_test.py FEATCHK
+    terminal_test.py [--emulator COMMAND] FEATCHK [UNITTEST OPTIONS]
+
+With --emulator (for example qemu-aarch64) featchk runs through that command, as for a program
+built for another processor.
 """
 import os
+import shlex
 import signal
 import subprocess
 import sys
@@ -16,6 +20,7 @@ import unittest
 from pathlib import Path
 
 PROGRAM = None
+EMULATOR = ""  # shell words in front of PROGRAM, each followed by a blank
 WIDTH, HEIGHT = 80, 24
 HEADER = ["", "Quorvex  feature data error test in data file    VANTREL.DOC", "", ""]
 
@@ -52,7 +57,7 @@ class Terminal(unittest.TestCase):
             data_file.symlink_to(data)
         else:
             data_file.write_bytes(data)
-        run = command or f"'{PROGRAM}'"
+        run = command or f"{EMULATOR}'{PROGRAM}'"
         (self.path / "run.sh").write_text(f"""
 cd '{self.path}'
 echo text from before the run
@@ -147,7 +152,7 @@ exec sleep 600
         self.assertEqual(self.screen(history=True)[-len(report):], report)
 
     def test_keyboard_break_is_noticed_after_the_next_piece_of_output(self):
-        self.start(None, command=f"sh -c 'echo $$ > pid; exec \"{PROGRAM}\"'")
+        self.start(None, command=f"sh -c 'echo $$ > pid; exec {EMULATOR}\"{PROGRAM}\"'")
         self.open_fifo()
         os.write(self.fifo, b'"Kakadu",NT\r\n')
         wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
@@ -186,7 +191,7 @@ exec sleep 600
     def test_settings_restored_when_the_run_is_ended_by_a_signal(self):
         for ending in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(ending.name):
-                self.start(None, command=f"sh -c 'echo $$ > pid; exec \"{PROGRAM}\"'")
+                self.start(None, command=f"sh -c 'echo $$ > pid; exec {EMULATOR}\"{PROGRAM}\"'")
                 self.open_fifo()
                 wait_for("the header", lambda: HEADER[1] in self.screen())
                 os.kill(int((self.path / "pid").read_text()), ending)
@@ -195,5 +200,8 @@ exec sleep 600
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--emulator"]:
+        EMULATOR = "".join(f"{word} " for word in shlex.split(sys.argv.pop(2)))
+        sys.argv.pop(1)
     PROGRAM = str(Path(sys.argv.pop(1)).resolve())
     unittest.main()
