@@ -17,12 +17,35 @@ bin=$root/build-bench
 cmake -S . -B "$bin" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$bin" -j"$(nproc)" >/dev/null
 
+# featchk at each instruction-set level this processor has, the best first: the best is the
+# build above, each lower one a build capped there (SIMD_CEILING), down to no vector code at all.
+levels=()
+case $(uname -m) in
+x86_64)
+  flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
+  has() { for flag; do [[ $flags == *" $flag "* ]] || return 1; done; }
+  if has avx512f avx512bw avx512_vbmi2 bmi1 bmi2 popcnt pclmulqdq; then levels+=(avx512); fi
+  if has avx2 bmi1 popcnt pclmulqdq; then levels+=(avx2); fi
+  levels+=(sse2 scalar)
+  ;;
+aarch64) levels+=(neon scalar) ;;
+*) levels+=(scalar) ;;
+esac
+level_commands=("$bin/featchk")
+for level in "${levels[@]:1}"; do
+  cmake -S . -B "$bin/level-$level" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DSIMD_CEILING="$level" >/dev/null
+  cmake --build "$bin/level-$level" -j"$(nproc)" --target featchk >/dev/null
+  level_commands+=("$bin/level-$level/featchk")
+done
+
 # Inputs belong to the generator that made them: a changed generator makes new ones.
 data=$bin/data/$(sha1sum bench/gen_features.py | cut -c1-12)
 results=$bin/results
 find "$bin/data" -mindepth 1 -maxdepth 1 ! -path "$data" -exec rm -rf {} + 2>/dev/null || true
 rm -rf "$results"
 mkdir -p "$data" "$results"
+echo "${levels[@]}" >"$results/levels"
 generate() { # KIND MIB FOLDER: FOLDER/Vantrel.doc
   if [[ ! -s $data/$3/Vantrel.doc ]]; then
     echo "generating $3"
@@ -45,9 +68,9 @@ hyperfine_json() { # NAME HYPERFINE-ARGUMENTS...
 arcdist_args="-33.5221 151.1252 -37.4849 144.5747"
 vek_args="56 3347 62521"
 
-echo "1/5 scanning 1 GiB of well-formed records"
+echo "1/5 scanning 1 GiB of well-formed records at each level: ${levels[*]}"
 (cd "$data/good-1g" &&
-  hyperfine_json scan -N --warmup 2 --runs 30 'wc -l Vantrel.doc' "$bin/featchk" &&
+  hyperfine_json scan -N --warmup 2 --runs 20 'wc -l Vantrel.doc' "${level_commands[@]}" &&
   hyperfine_json awk -N --warmup 1 --runs 3 "$bin/featchk" "mawk -f $root/bench/featchk.awk Vantrel.doc")
 
 echo "2/5 reporting 256 MiB of faulty records to a file"

@@ -18,9 +18,14 @@ def number(folder, name):
     return int((folder / name).read_text().split()[0])
 
 
+# featchk / wc -l at most this at each instruction-set level.
+SCAN_TARGETS = {"avx512": 0.9, "avx2": 0.9, "sse2": 1.2, "neon": 1.2, "scalar": 3}
+
+
 def main():
     folder = Path(sys.argv[1])
-    wc, featchk = medians(folder, "scan")
+    levels = (folder / "levels").read_text().split()
+    wc, *featchk = medians(folder, "scan")
     featchk_beside_awk, mawk = medians(folder, "awk")
     report, cat = medians(folder, "report")
     rss_small, rss_large = number(folder, "rss-1m"), number(folder, "rss-1g")
@@ -31,8 +36,11 @@ def main():
                      (statistics.median(times) for times in zip(*rounds))))
 
     rows = [  # what, measured, ratio, target, met
-        ("featchk / wc -l, 1 GiB well-formed", f"{featchk:.3f} s / {wc:.3f} s",
-         featchk / wc, "<= 1.2", featchk / wc <= 1.2),
+        (f"featchk / wc -l, 1 GiB well-formed, {level}", f"{time:.3f} s / {wc:.3f} s",
+         time / wc, f"<= {SCAN_TARGETS[level]}", time / wc <= SCAN_TARGETS[level])
+        for level, time in zip(levels, featchk)
+    ]
+    rows += [
         ("awk script / featchk, same file", f"{mawk:.2f} s / {featchk_beside_awk:.3f} s",
          mawk / featchk_beside_awk, ">= 50", mawk / featchk_beside_awk >= 50),
         ("featchk / cat, 256 MiB faulty to a file", f"{report:.3f} s / {cat:.3f} s",

@@ -1,103 +1,133 @@
 #include "output.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cp437.h"
 #include "number_text.h"
-#include "run.h"
 
 namespace {
-constexpr std::size_t kBufferSize = 128;
-
-struct Stream {
-    bool ready = false;
-    bool character_device = false; // each completed statement is handed on at once
-    bool show_glyphs = false;      // a UTF-8 terminal is shown code page 437 glyphs
-    int pending = 0;               // failure code waiting for the statement's end
-    std::size_t used = 0;
-    char buffer[kBufferSize];
-};
-
-Stream stream;
-
-Stream& Ready() {
-    if (!stream.ready) {
-        struct stat status;
-        stream.character_device = fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
-        stream.show_glyphs = stream.character_device && isatty(STDOUT_FILENO) && LocaleIsUtf8();
-        stream.ready = true;
-    }
-    return stream;
-}
-
-// A terminal is shown the glyph of every byte above 0x7F; files and pipes get the bytes.
-int HandOnBytes(const char* data, std::size_t size) {
-    if (!stream.show_glyphs) return WriteAll(STDOUT_FILENO, data, size);
-    std::string shown;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        if (byte < 0x80)
-            shown += static_cast<char>(byte);
-        else
-            shown += Cp437Glyph(byte);
-    }
-    return WriteAll(STDOUT_FILENO, shown.data(), shown.size());
-}
-
-int HandOnBuffer() {
-    const int code = HandOnBytes(stream.buffer, stream.used);
-    stream.used = 0;
-    return code;
-}
-
-void Append(const char* data, std::size_t size) {
-    Stream& s = Ready();
-    while (size > 0 && s.pending == 0) {
-        const std::size_t room = std::min(size, kBufferSize - s.used);
-        std::memcpy(s.buffer + s.used, data, room);
-        s.used += room;
-        data += room;
-        size -= room;
-        if (s.used == kBufferSize) s.pending = HandOnBuffer();
-    }
-}
-
-void CompleteStatement(std::source_location where) {
-    Stream& s = Ready();
-    if (s.character_device && s.pending == 0) s.pending = HandOnBuffer();
-    if (s.pending != 0) RunFailure(s.pending, Here(where));
+// Whether a terminal shows a byte of data as it is or acts on it as the console does: printable
+// ASCII, and the bell, the backspace and the line feed.
+bool ActsAsOnTheConsole(unsigned char byte) {
+    return (byte >= 0x20 && byte < 0x7F) || byte == 0x07 || byte == 0x08 || byte == 0x0A;
 }
 } // namespace
 
+void OutputStream::Open(int fd, char* buffer, std::size_t capacity, bool break_shows) {
+    fd_ = fd;
+    buffer_ = buffer;
+    capacity_ = capacity;
+    break_shows_ = break_shows;
+    struct stat status;
+    each_statement_ = fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+    if (isatty(fd)) shown_ = LocaleIsUtf8() ? Shown::kUtf8Glyphs : Shown::kAscii;
+    in_place_ = !each_statement_;
+}
+
+void OutputStream::AppendRest(std::string_view bytes, bool data) {
+    if (pending_ != 0) return;
+    if (shown_ != Shown::kBytes) return AppendShown(bytes, data);
+    std::size_t used = used_.load(std::memory_order_relaxed);
+    // The buffer fills inside this item and is handed on full; a break waits for the item's end,
+    // so that no part of an item is shown alone.
+    if (break_shows_) HoldBreak();
+    while (pending_ == 0 && bytes.size() > capacity_ - used) {
+        const std::size_t room = capacity_ - used;
+        std::memcpy(buffer_ + used, bytes.data(), room);
+        bytes.remove_prefix(room);
+        Commit(capacity_);
+        Flush();
+        used = 0;
+    }
+    if (pending_ == 0) {
+        std::memcpy(buffer_ + used, bytes.data(), bytes.size());
+        Commit(used + bytes.size());
+    }
+    if (break_shows_) ReleaseBreak();
+}
+
+// A terminal: byte by byte, each as it is shown.
+void OutputStream::AppendShown(std::string_view bytes, bool data) {
+    std::size_t used = used_.load(std::memory_order_relaxed);
+    bool held = false;
+    for (const char& c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::string_view shown(&c, 1);
+        if (data ? !ActsAsOnTheConsole(byte) : byte >= 0x80) {
+            if (shown_ == Shown::kUtf8Glyphs)
+                shown = Cp437Glyph(byte);
+            else if (data)
+                shown = "?";
+        }
+        if (shown.size() > capacity_ - used) {
+            if (break_shows_ && !held) HoldBreak();
+            held = true;
+            Commit(used);
+            if (Flush() != 0) break;
+            used = 0;
+        }
+        std::memcpy(buffer_ + used, shown.data(), shown.size());
+        used += shown.size();
+    }
+    if (pending_ == 0) Commit(used);
+    if (break_shows_ && held) ReleaseBreak();
+}
+
+int OutputStream::Flush() {
+    const std::size_t used = used_.load(std::memory_order_relaxed);
+    if (pending_ == 0 && used > 0) pending_ = WriteAll(fd_, buffer_, used);
+    Commit(0);
+    return pending_;
+}
+
+int OutputStream::HandOn() {
+    if (break_shows_) HoldBreak();
+    Flush();
+    if (break_shows_) ReleaseBreak();
+    return pending_;
+}
+
+void OutputStream::HandOnAtBreak() {
+    Flush();
+}
+
 int WriteAll(int fd, const char* data, std::size_t size) {
-    // A write may hand on part of the bytes (a signal, a pipe); the rest is tried again, and if
-    // that fails, the write that came up short is what failed: the disk is full.
-    bool came_up_short = false;
+    // A write may hand on part of the bytes (a signal, a pipe, a file-size limit); the rest is
+    // tried again, and the write that then fails says why.
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (came_up_short || errno == ENOSPC || errno == EDQUOT) return failure::kDiskFull;
-            return errno;
+            return WriteFailureCode(errno);
         }
         if (written == 0) return failure::kDiskFull;
-        came_up_short = static_cast<std::size_t>(written) < size;
         data += written;
         size -= static_cast<std::size_t>(written);
     }
     return 0;
 }
 
+OutputStream& StandardOutput() {
+    static OutputStream stream;
+    static char buffer[128];
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        stream.Open(STDOUT_FILENO, buffer, sizeof buffer, false);
+        AtRunEnd({.hand_on = [] { return StandardOutput().HandOn(); }});
+    }
+    return stream;
+}
+
 void WriteText(std::string_view text) {
-    Append(text.data(), text.size());
+    StandardOutput().Put(text);
 }
 
 void WriteChar(char byte) {
-    Append(&byte, 1);
+    StandardOutput().Put({&byte, 1});
 }
 
 void WriteInteger(std::int32_t value, int width) {
@@ -114,14 +144,9 @@ void WriteFixed(Real48 value, int width, int decimals) {
 
 void EndLine(std::source_location where) {
     WriteText("\r\n");
-    CompleteStatement(where);
+    EndWrite(where);
 }
 
 void EndWrite(std::source_location where) {
-    CompleteStatement(where);
-}
-
-int FlushOutput() {
-    if (stream.pending == 0 && stream.used > 0) stream.pending = HandOnBuffer();
-    return stream.pending;
+    if (const int code = StandardOutput().Complete(); code != 0) RunFailure(code, Here(where));
 }

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,7 @@
 #include <unistd.h>
 
 #include "arguments.h"
-#include "output.h"
+#include "signals.h"
 
 namespace {
 // 16-bit FNV-1a of the file's base name: stable across build folders and machines.
@@ -19,31 +20,77 @@ std::uint16_t SegmentOf(std::string_view path) {
     return static_cast<std::uint16_t>(hash ^ (hash >> 16));
 }
 
-// The keyboard break ends the run at once, with no report.
-void OnBreak(int) {
-    _exit(255);
+// The standard output stream and featchk's screen register, with room to spare.
+constexpr int kMostEnds = 4;
+RunEnd ends[kMostEnds];
+volatile std::sig_atomic_t registered = 0;
+
+void GiveBack() {
+    for (int i = registered - 1; i >= 0; --i)
+        if (ends[i].give_back != nullptr) ends[i].give_back();
+}
+
+void TakeAgain() {
+    for (int i = 0; i < registered; ++i)
+        if (ends[i].take_again != nullptr) ends[i].take_again();
+}
+
+// Returns the failure code of the first that failed, else 0.
+int HandOnAll() {
+    int code = 0;
+    for (int i = registered - 1; i >= 0; --i)
+        if (ends[i].hand_on != nullptr)
+            if (const int failed = ends[i].hand_on(); code == 0) code = failed;
+    return code;
+}
+
+void OnBreak() {
+    if (break_state.held)
+        break_state.waiting = 1;
+    else
+        EndRunAtBreak();
 }
 } // namespace
+
+BreakState break_state;
+
+// What is registered shows the break, the settings are given back, status 255.
+void EndRunAtBreak() {
+    BlockSignals();
+    for (int i = registered - 1; i >= 0; --i)
+        if (ends[i].at_break != nullptr) ends[i].at_break();
+    GiveBack();
+    _exit(255);
+}
 
 Location Here(std::source_location where) {
     return {SegmentOf(where.file_name()), static_cast<std::uint16_t>(where.line())};
 }
 
+void AtRunEnd(const RunEnd& end) {
+    if (registered == kMostEnds) std::abort();
+    ends[registered] = end;
+    std::atomic_signal_fence(std::memory_order_release);
+    registered = registered + 1;
+    if (end.give_back != nullptr || end.take_again != nullptr) CatchLeaving(GiveBack, TakeAgain);
+}
+
 void StartRun(int argc, char** argv) {
     SetCommandLine(argc, argv);
-    std::signal(SIGINT, OnBreak);
-    // A vanished reader or a file-size limit is reported as a failed write, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    CatchSignals(OnBreak);
 }
 
 void EndRun(int status, std::source_location where) {
-    if (const int code = FlushOutput(); code != 0) RunFailure(code, Here(where));
+    BlockSignals();
+    if (const int code = HandOnAll(); code != 0) RunFailure(code, Here(where));
+    GiveBack();
     std::exit(status);
 }
 
 void RunFailure(int code, Location where) {
-    FlushOutput();
+    BlockSignals();
+    HandOnAll();
+    GiveBack();
     char report[48];
     const int length = std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n",
                                      code, where.segment, where.offset);

@@ -1,8 +1,17 @@
-// The run: its start, its two ways to end, and the failure report.
+// The run: its start, its ways to end, the keyboard break and the failure report.
+//
+// Layers, each calling only those below it: the command line (arguments.h), the signals
+// (signals.h) and the failure codes (failure_codes.h); then the run; then the output streams
+// (output.h); then the programs, featchk's screen among them. A layer that holds something for
+// the end of the run (output not yet handed on, a terminal's changed settings) registers it with
+// AtRunEnd, and the run calls what is registered as it ends, never a layer above by name.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <source_location>
+
+#include "failure_codes.h"
 
 // Where a failing operation was requested, shown as SSSS:OOOO in the failure report.
 struct Location {
@@ -14,22 +23,45 @@ struct Location {
 // program that can fail reports its own value.
 Location Here(std::source_location where = std::source_location::current());
 
-// Sets up the run: the command line, how standard output is handed on, the keyboard break
-// (SIGINT ends the run with 255), and SIGPIPE and SIGXFSZ ignored so that a write to a vanished
-// reader or past the file-size limit fails and is reported.
+// What a layer holds for the end of the run; any routine may be missing. The last registered is
+// called first. Every routine but hand_on may run inside a signal handler, so uses only
+// async-signal-safe calls.
+struct RunEnd {
+    // Hands on the output still held; returns the failure code of a failed write, else 0.
+    int (*hand_on)() = nullptr;
+    // Shows what a keyboard break shows; without one the break shows nothing.
+    void (*at_break)() = nullptr;
+    // Gives back settings changed outside the process, at every end of the run and whenever a
+    // signal ends or stops the process; take_again changes them again once it continues.
+    void (*give_back)() = nullptr;
+    void (*take_again)() = nullptr;
+};
+void AtRunEnd(const RunEnd& end);
+
+// Sets up the run: the command line and the signals. A keyboard break ends the run with 255
+// and no failure report: at once, or, while the break is held, as soon as it is released.
 void StartRun(int argc, char** argv);
 
-// Hands on what is still buffered and exits with status. Output lost at this point is a failure
-// like any other: the run then ends with RunFailure at the caller's location, never as a success.
+// While output that a break would show is being handed on, the break waits, so that nothing is
+// handed on twice. (Inline: a terminal's report holds it at every line.)
+struct BreakState {
+    volatile std::sig_atomic_t held = 0;
+    volatile std::sig_atomic_t waiting = 0;
+};
+extern BreakState break_state;
+void EndRunAtBreak();
+inline void HoldBreak() {
+    break_state.held = 1;
+}
+inline void ReleaseBreak() {
+    break_state.held = 0;
+    if (break_state.waiting) EndRunAtBreak();
+}
+
+// Hands on what is held and exits with status. Output lost at this point is a failure like any
+// other: the run then ends with RunFailure at the caller's location, never as a success.
 [[noreturn]] void EndRun(int status, std::source_location where = std::source_location::current());
 
-// Hands on what is buffered, writes "Runtime error NNN at SSSS:OOOO." and exits with code.
+// Hands on what is held (a failure then goes unreported), gives the settings back, writes
+// "Runtime error NNN at SSSS:OOOO." to standard output and exits with code.
 [[noreturn]] void RunFailure(int code, Location where);
-
-// Failure codes the library itself raises.
-namespace failure {
-inline constexpr int kDiskFull = 101;
-inline constexpr int kDivisionByZero = 200;
-inline constexpr int kOverflow = 205;
-inline constexpr int kInvalidOperation = 207;
-} // namespace failure

@@ -8,7 +8,7 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "screen.h"
+#include "run.h"
 #include "well_formed.h"
 
 namespace {
@@ -33,22 +33,21 @@ char line[kRecordSize];       // a record whose line goes on past the block
 
 // Opens the file in the current folder whose name matches kName ignoring case (as copied from
 // media that keeps names in capitals); the first in byte order when there are several. Without
-// one the file is missing.
+// one the file is missing; a folder that cannot be listed is the failure itself (errno set).
 int OpenMatching() {
     DIR* folder = opendir(".");
     char chosen[sizeof kName] = "";
-    if (folder == nullptr) {
-        errno = ENOENT;
-        return -1;
-    }
+    if (folder == nullptr) return -1;
+    errno = 0;
     while (const dirent* entry = readdir(folder)) {
         if (strcasecmp(entry->d_name, kName) == 0 &&
             (chosen[0] == '\0' || std::strcmp(entry->d_name, chosen) < 0))
             std::strcpy(chosen, entry->d_name);
     }
+    const int listing_failed = errno;
     closedir(folder);
-    if (chosen[0] == '\0') {
-        errno = ENOENT;
+    if (listing_failed != 0 || chosen[0] == '\0') {
+        errno = listing_failed != 0 ? listing_failed : ENOENT;
         return -1;
     }
     return open(chosen, O_RDONLY | O_CLOEXEC);
@@ -61,7 +60,7 @@ bool MoreData() {
     ssize_t got;
     do got = read(file, block, kBlockSize);
     while (got < 0 && errno == EINTR);
-    if (got < 0) ScreenFailure(errno, kReadFailed);
+    if (got < 0) RunFailure(errno, kReadFailed);
     at = 0;
     sweep_from = 0;
     end = static_cast<std::size_t>(got);
@@ -78,7 +77,7 @@ void OpenDataFile() {
     file = open(kName, O_RDONLY | O_CLOEXEC);
     if (file < 0 && errno == ENOENT) file = OpenMatching();
     // A folder opens like a file; its first read fails (EISDIR), after the header is shown.
-    if (file < 0) ScreenFailure(errno, kOpenFailed);
+    if (file < 0) RunFailure(errno, kOpenFailed);
     StartRecords(file);
 }
 
@@ -140,5 +139,5 @@ bool NextRecord(std::string_view& record) {
 }
 
 void CloseDataFile() {
-    if (close(file) != 0) ScreenFailure(errno, kCloseFailed);
+    if (close(file) != 0) RunFailure(errno, kCloseFailed);
 }

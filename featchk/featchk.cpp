@@ -63,12 +63,29 @@ std::string_view Opening() {
     return {end - length - 1, length + 3};
 }
 
+OutputStream* screen = nullptr; // once taken
+
+// Fixed so that the failure report stays the same from build to build.
+constexpr Location kWriteFailed{0x0002, 0x0010};
+
+// The line end completes the statement; a write that failed ends the run.
+void ScreenEndLine() {
+    screen->Put("\r\n");
+    if (const int code = screen->Complete(); code != 0) RunFailure(code, kWriteFailed);
+}
+
+void ScreenNumber(std::uint64_t value) {
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    screen->Put({digits, static_cast<std::size_t>(end - digits)});
+}
+
 void WriteBlock(std::string_view opening, std::string_view dataline, const Reason& reason,
                 int count) {
     CountError();
     // Laid out straight into the output buffer where it can be, else written piece by piece.
     constexpr std::size_t kLargestBlock = kOpeningRoom + 255 + 2 + kReasonRoom + 3 + 5;
-    if (char* const room = ScreenRoom(kLargestBlock)) {
+    if (char* const room = screen->Room(kLargestBlock)) {
         char* out = room;
         std::memcpy(out, opening.data(), kOpeningRoom);
         out += opening.size();
@@ -78,16 +95,16 @@ void WriteBlock(std::string_view opening, std::string_view dataline, const Reaso
         std::memcpy(out + 2, reason.text, kReasonRoom);
         out = std::to_chars(out + 2 + reason.size, out + kReasonRoom + 5, count).ptr;
         std::memcpy(out, ")\r\n\r\n", 5);
-        if (ScreenTake(static_cast<std::size_t>(out + 5 - room))) return;
+        return screen->Take(static_cast<std::size_t>(out + 5 - room));
     }
-    ScreenText("[");
+    screen->Put("[");
     ScreenNumber(featurecount);
-    ScreenText("] ");
-    ScreenRecord(dataline);
+    screen->Put("] ");
+    screen->PutData(dataline);
     ScreenEndLine();
-    ScreenText({reason.text, reason.size});
+    screen->Put({reason.text, reason.size});
     ScreenNumber(static_cast<std::uint64_t>(count));
-    ScreenText(")");
+    screen->Put(")");
     ScreenEndLine();
     ScreenEndLine();
 }
@@ -96,9 +113,9 @@ void WriteBlock(std::string_view opening, std::string_view dataline, const Reaso
 int main(int argc, char** argv) {
     StartRun(argc, argv);
     OpenDataFile();
-    OpenScreen();
+    screen = &OpenScreen();
     ScreenEndLine();
-    ScreenText("Quorvex  feature data error test in data file    VANTREL.DOC");
+    screen->Put("Quorvex  feature data error test in data file    VANTREL.DOC");
     ScreenEndLine();
     ScreenEndLine();
     ScreenEndLine();
@@ -115,13 +132,13 @@ int main(int argc, char** argv) {
         if (commacount > 4) WriteBlock(opening, dataline, kTooManyCommas, commacount);
         if (commacount < 4) WriteBlock(opening, dataline, kTooFewCommas, commacount);
     }
-    ScreenText(" total number of errors:   ");
+    screen->Put(" total number of errors:   ");
     ScreenNumber(errorcount);
     ScreenEndLine();
-    ScreenText("  features tested:         ");
+    screen->Put("  features tested:         ");
     ScreenNumber(featurecount);
     ScreenEndLine();
-    ScreenFlush();
+    if (const int code = screen->HandOn(); code != 0) RunFailure(code, kWriteFailed);
     CloseDataFile();
-    ScreenEnd(0);
+    EndRun(0);
 }

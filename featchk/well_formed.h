@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vector_isa.h"
-
 inline constexpr std::size_t kProofStretch = 4096;
 
 // The most bytes a record holds; the rest of a longer line is skipped.
@@ -17,5 +15,5 @@ inline constexpr std::size_t kRecordSize = 255;
 // ended by its carriage return, whose records are all well formed and at most 255 bytes long,
 // and adds the number of those records to records. The prefix may stop short of the longest
 // such one: at most kProofStretch bytes before a faulty record or a long line, and at 0 on a
-// processor without the instructions the sweep needs.
+// processor without vector instructions (or a build capped below them).
 std::size_t WellFormedPrefix(const char* data, std::size_t size, std::uint64_t& records);

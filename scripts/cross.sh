@@ -41,12 +41,13 @@ for arch in "$@"; do
   if ! cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/debian-cross.cmake \
       -DDEBIAN_TRIPLET="${triplet[$arch]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
       -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_EXE_LINKER_FLAGS=-Wl,--fatal-warnings >/dev/null ||
-    ! cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
+    ! cmake --build "$build" -j"$(nproc)" --target all featchk_levels_test >"$build/build.log" 2>&1; then
     tail -n 30 "$build/build.log" 2>/dev/null
     failed+=("$arch (build)")
     continue
   fi
   ok=true
+  $run "$build/obj/tests/featchk_levels_test" || ok=false
   for program in arcdist vek featchk; do
     python3 tests/run_cases.py --emulator "$run" "$build/$program" \
       "tests/$program/cases.tsv" || ok=false

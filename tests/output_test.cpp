@@ -142,6 +142,47 @@ TEST(OutputStream, Utf8TerminalIsShownGlyphsWhileFilesGetBytes) {
     EXPECT_EQ(file.Contents(), text + "\r\n");
 }
 
+TEST(OutputStream, DataOnATerminalCannotSendControlSequences) {
+    // Only the bell, the backspace and the line feed act; text is the program's own.
+    const std::string data("\x1b[31m\a\b\n\t\x82\x7f\x00!", 13);
+    RawTerminal terminal;
+    struct Case {
+        const char* lang;
+        std::string shown;
+    };
+    for (const Case& c :
+         {Case{"C.UTF-8", "\u2190[31m\a\b\n\u25CB\u00E9\u2302 !\r\n"}, Case{"C", "?[31m\a\b\n???"
+                                                                                 "?!\r\n"}}) {
+        EXPECT_EXIT(
+            {
+                setenv("LC_ALL", c.lang, 1);
+                static char buffer[4]; // smaller than one glyph's worth of the data
+                OutputStream stream;
+                stream.Open(terminal.slave, buffer, sizeof buffer, false);
+                stream.PutData(data);
+                stream.Put("\r\n");
+                std::exit(stream.Complete());
+            },
+            ExitedWithCode(0), "");
+        char block[128];
+        const ssize_t got = read(terminal.master, block, sizeof block);
+        EXPECT_EQ(std::string(block, got > 0 ? got : 0), c.shown) << c.lang;
+    }
+    ScratchFile file;
+    EXPECT_EXIT(
+        {
+            static char buffer[4];
+            OutputStream stream;
+            stream.Open(file.fd(), buffer, sizeof buffer, false);
+            stream.PutData(data);
+            std::exit(stream.HandOn());
+        },
+        ExitedWithCode(0), "");
+    EXPECT_EQ(file.Contents(), data);
+    close(terminal.slave);
+    close(terminal.master);
+}
+
 TEST(OutputStream, FullDeviceEndsTheRunWith101) {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
@@ -185,13 +226,13 @@ TEST(OutputStream, VanishedReaderEndsTheRunWith32AndLosesTheRestOfTheStatement) 
 }
 
 TEST(OutputStream, FileSizeLimitIsAFailedWriteNotASignal) {
-    // A write that hands on part of the buffer is a full disk; one refused outright keeps its
-    // error number.
+    // Whether the limit lets the write hand on part of the buffer first or none of it, the
+    // write that is refused says why.
     struct Case {
         rlim_t limit;
         int code;
     };
-    for (const Case c : {Case{100, failure::kDiskFull}, Case{128, EFBIG}}) {
+    for (const Case c : {Case{100, EFBIG}, Case{128, EFBIG}}) {
         ScratchFile file;
         EXPECT_EXIT(
             {
@@ -231,7 +272,7 @@ TEST(OutputStream, FailureWhileHandingOnTheLastBytesIsStillAFailure) {
             EndWrite();
             EndRun(0);
         },
-        ExitedWithCode(failure::kDiskFull), "");
+        ExitedWithCode(EFBIG), "");
     EXPECT_EQ(file.Contents(), "twenty byt");
 }
 

@@ -178,22 +178,39 @@ class LostOutput(unittest.TestCase):
 class DataFile(unittest.TestCase):
     """featchk's data file when it is no ordinary readable file."""
 
+    def run_as_nobody(self, folder):
+        """featchk run in the folder without the rights of root, who reads anything; the run uses a
+        copy of the program beside the data, as nobody may not be able to reach the build folder.
+        Returns the failure code of its report, checking that the report is all it wrote."""
+        nobody = []
+        if os.geteuid() == 0:
+            nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        done = subprocess.run([*nobody, str(folder / "featchk")], cwd=folder,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, start_new_session=True, timeout=600)
+        self.assertEqual(done.stderr, b"")
+        match = REPORT.fullmatch(done.stdout)
+        self.assertTrue(match, done.stdout)
+        self.assertEqual(int(match.group(1)), done.returncode)
+        return done.returncode
+
     def test_unreadable_file_fails_with_13_before_anything_is_written(self):
         with Folder() as folder:
             os.chmod(folder, 0o755)
             os.chmod(folder / "Vantrel.doc", 0)
-            # root reads anything, so root runs it as nobody; nobody may not be able to reach
-            # the build folder, so the run uses a copy of the program beside the data.
-            nobody = []
-            if os.geteuid() == 0:
-                nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
             shutil.copy(program("featchk"), folder / "featchk")
-            done = subprocess.run([*nobody, str(folder / "featchk")], cwd=folder,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, start_new_session=True, timeout=600)
-            status, out, err = done.returncode, done.stdout, done.stderr
-            self.assertEqual((status, err), (13, b""))
-            self.assertRegex(out, rb"\A" + REPORT.pattern.replace(rb"(\d{3})", b"013") + rb"\Z")
+            self.assertEqual(self.run_as_nobody(folder), 13)
+
+    def test_folder_that_cannot_be_listed_fails_with_13(self):
+        # The name differs in case, so the folder must be listed to find the file.
+        with Folder(None) as folder:
+            (folder / "VANTREL.DOC").write_bytes(FEATURES)
+            shutil.copy(program("featchk"), folder / "featchk")
+            os.chmod(folder, 0o311)
+            try:
+                self.assertEqual(self.run_as_nobody(folder), 13)
+            finally:
+                os.chmod(folder, 0o755)
 
     def test_fifo_is_read_like_a_file(self):
         # Records split over many small writes reach the reader in pieces.

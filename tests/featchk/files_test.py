@@ -22,8 +22,7 @@ import tty
 import unittest
 from pathlib import Path
 
-PROGRAM = None
-EMULATOR = []  # the command that runs PROGRAM, if any
+COMMAND = None  # featchk, after its emulator if any
 HEADER = b"\r\nQuorvex  feature data error test in data file    VANTREL.DOC\r\n\r\n\r\n"
 GOOD = b'"Mount Kosciuszko",NSW,-36.4559,148.2636,peak\r\n'
 FAULTY = b'"Uluru",NT\r\n'
@@ -72,7 +71,7 @@ class Folder(unittest.TestCase):
         if data is not None:
             (self.path / "Vantrel.doc").write_bytes(data)
         options.setdefault("stdout", subprocess.PIPE)
-        return subprocess.run([*EMULATOR, PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
+        return subprocess.run(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
                               start_new_session=True, timeout=60, **options)
 
 
@@ -92,48 +91,77 @@ class DataFileFailures(Folder):
 
 
 class KeyboardBreak(Folder):
-    def test_break_shown_after_the_next_piece_without_totals(self):
-        # Standard output is a character device that is not the controlling terminal: each
+    """A break ends the run at once wherever it is, and the report ends after its last whole
+    piece with "^C" and a line end."""
+
+    def start(self, stdout, data=None):
+        """featchk reading a FIFO (when data is None) or a link to data."""
+        if data is None:
+            os.mkfifo(self.path / "Vantrel.doc")
+        else:
+            (self.path / "Vantrel.doc").symlink_to(data)
+        run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
+                               stdout=stdout, start_new_session=True)
+        self.addCleanup(run.kill)  # a run the break failed to end
+        return run
+
+    def break_while_waiting(self, stdout):
+        """Feeds one faulty record, breaks while featchk waits for more; returns the status."""
+        run = self.start(stdout)
+        with open(self.path / "Vantrel.doc", "wb", buffering=0) as data:
+            data.write(b'"Kakadu",NT\r\n')
+            while not waiting_to_read(run.pid):
+                time.sleep(0.01)
+            run.send_signal(signal.SIGINT)
+            return run.wait(timeout=10)
+
+    def test_break_while_waiting_for_data(self):
+        first = HEADER + b'[1] "Kakadu",NT\r\n    (too few commas   1)\r\n\r\n'
+        # Standard output a character device that is not the controlling terminal: each
         # completed line is handed on at once, as plain bytes.
         master, slave = pty.openpty()
         tty.setraw(slave)
-        fifo = self.path / "Vantrel.doc"
-        os.mkfifo(fifo)
-        run = subprocess.Popen([*EMULATOR, PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
-                               stdout=slave, start_new_session=True)
+        status = self.break_while_waiting(slave)
         os.close(slave)
         shown = b""
-        with open(fifo, "wb", buffering=0) as data:
-            data.write(b'"Kakadu",NT\r\n')
-            first = HEADER + b'[1] "Kakadu",NT\r\n    (too few commas   1)\r\n\r\n'
-            while len(shown) < len(first):
-                shown += os.read(master, 4096)
-            # Once featchk waits for more data, its next output is the next block's "[".
-            while not waiting_to_read(run.pid):
-                time.sleep(0.01)
-            run.send_signal(signal.SIGINT)
-            data.write(GOOD + FAULTY)
         while chunk := read_or_end(master):
             shown += chunk
         os.close(master)
-        self.assertEqual((run.wait(timeout=60), shown), (255, first + b"[^C\r\n"))
+        self.assertEqual((status, shown), (255, first + b"^C\r\n"))
+        # A file is handed whole blocks at a time.
+        with open(self.path.parent / (self.path.name + ".report"), "w+b") as report:
+            os.unlink(self.path / "Vantrel.doc")
+            status = self.break_while_waiting(report)
+            report.seek(0)
+            self.assertEqual((status, report.read()), (255, first + b"^C\r\n"))
+            os.unlink(report.name)
 
-    def test_break_into_a_file_shown_after_the_next_piece(self):
-        # A file is handed whole blocks at a time; the break still ends the run after one piece.
-        fifo = self.path / "Vantrel.doc"
-        os.mkfifo(fifo)
+    def test_break_while_writing_ends_after_a_whole_block(self):
+        # The report goes into a pipe that is read slowly, so featchk is writing when it breaks.
+        many = 100000
+        (self.path / "Vantrel.doc").write_bytes(FAULTY * many)
+        run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, start_new_session=True)
+        self.addCleanup(run.kill)
+        shown = run.stdout.read(1 << 20)
+        run.send_signal(signal.SIGINT)
+        shown += run.stdout.read()
+        self.assertEqual(run.wait(timeout=10), 255)
+        self.assertEqual(shown[-4:], b"^C\r\n")
+        blocks = shown[len(HEADER):-4].split(b"\r\n\r\n")
+        self.assertEqual(blocks.pop(), b"", "the break cut a block")
+        self.assertLess(len(blocks), many)
+        self.assertEqual(shown[:-4], HEADER + b"".join(
+            block(n, b'"Uluru",NT', b"too few commas   1") for n in range(1, len(blocks) + 1)))
+
+    def test_break_while_reading_data_that_never_ends(self):
+        # /dev/zero is one endless line: nothing is ever written for it.
         with open(self.path / "report", "wb") as report:
-            run = subprocess.Popen([*EMULATOR, PROGRAM], cwd=self.path, stdin=subprocess.DEVNULL,
-                                   stdout=report, start_new_session=True)
-        with open(fifo, "wb", buffering=0) as data:
-            data.write(b'"Kakadu",NT\r\n')
-            while not waiting_to_read(run.pid):
-                time.sleep(0.01)
-            run.send_signal(signal.SIGINT)
-            data.write(GOOD + FAULTY)
-        first = HEADER + b'[1] "Kakadu",NT\r\n    (too few commas   1)\r\n\r\n'
-        self.assertEqual((run.wait(timeout=60), (self.path / "report").read_bytes()),
-                         (255, first + b"[^C\r\n"))
+            run = self.start(report, Path("/dev/zero"))
+        time.sleep(0.3)
+        run.send_signal(signal.SIGINT)
+        self.assertEqual((run.wait(timeout=10), (self.path / "report").read_bytes()),
+                         (255, HEADER + b"^C\r\n"))
 
 
 class OutputFailures(Folder):
@@ -156,11 +184,19 @@ class OutputFailures(Folder):
         os.close(reader)
         with os.fdopen(writer, "wb") as pipe:
             self.assertEqual(self.run_to(FAULTY, pipe), 32)
-        # The limit lets a write hand on part of its bytes: a full disk, as far as it can tell.
+        # The write that fails after another handed on part of the bytes says why: a reader
+        # that has gone (here after 100 bytes of a report larger than the pipe holds), or the
+        # file-size limit.
+        (self.path / "Vantrel.doc").write_bytes(FAULTY * 20000)
+        done = subprocess.run(f"{shlex.join(COMMAND)} | head -c 100 >/dev/null; echo ${{PIPESTATUS[0]}}",
+                              shell=True, executable="/bin/bash", cwd=self.path,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              start_new_session=True, timeout=60)
+        self.assertEqual(done.stdout, b"32\n")
         for name, data, limit in [("part way", many, 100000), ("at the totals", FAULTY, 100)]:
             with self.subTest(f"file size limit {name}"):
                 with open(self.path / "report", "wb") as report:
-                    self.assertEqual(self.run_to(data, report, limit), 101)
+                    self.assertEqual(self.run_to(data, report, limit), 27)
 
 
 class ReadEdges(Folder):
@@ -257,8 +293,9 @@ class SweptRuns(Folder):
 
 
 if __name__ == "__main__":
+    emulator = []
     if sys.argv[1:2] == ["--emulator"]:
-        EMULATOR = shlex.split(sys.argv.pop(2))
+        emulator = shlex.split(sys.argv.pop(2))
         sys.argv.pop(1)
-    PROGRAM = str(Path(sys.argv.pop(1)).resolve())
+    COMMAND = [*emulator, str(Path(sys.argv.pop(1)).resolve())]
     unittest.main()

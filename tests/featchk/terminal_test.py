@@ -40,9 +40,10 @@ def wait_for(what, condition, timeout=20):
 class Terminal(unittest.TestCase):
     runs = 0
 
-    def start(self, data, locale="C.UTF-8", command=None):
+    def start(self, data, locale="C.UTF-8", command=None, body=None):
         """Runs featchk in a fresh pane on the data file's bytes, a FIFO when data is None, or
-        a link to the path when data is a Path."""
+        a link to the path when data is a Path. body, when given, is the script's part that
+        runs featchk and writes status.new."""
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.path = Path(folder.name)
@@ -58,12 +59,12 @@ class Terminal(unittest.TestCase):
         else:
             data_file.write_bytes(data)
         run = command or f"{EMULATOR}'{PROGRAM}'"
+        body = body or f"{run} > stdout\necho $? > status.new"
         (self.path / "run.sh").write_text(f"""
 cd '{self.path}'
 echo text from before the run
 stty -g > before
-{run} > stdout
-echo $? > status.new
+{body}
 read -t 1 leftover; echo "[$leftover]" > typed
 stty -g > after
 mv status.new status
@@ -81,7 +82,13 @@ exec sleep 600
         wait_for("the end of the run", status.exists)
         self.assertEqual((self.path / "after").read_text(), (self.path / "before").read_text(),
                          "the terminal's settings are not restored")
-        return int(status.read_text()), self.screen()
+        return int(status.read_text().split()[0]), self.screen()
+
+    def settings_now(self):
+        tty = subprocess.run(["tmux", "-L", self.socket, "display-message", "-p", "-t", "featchk",
+                              "#{pane_tty}"], capture_output=True, check=True).stdout.decode()
+        return subprocess.run(["stty", "-g", "-F", tty.strip()], capture_output=True,
+                              check=True).stdout.decode()
 
     def screen(self, history=False):
         extra = ["-S", "-"] if history else []
@@ -96,16 +103,18 @@ exec sleep 600
         subprocess.run(["tmux", "-L", self.socket, "send-keys", "-t", "featchk", *keys],
                        check=True)
 
-    def open_fifo(self):
+    def open_fifo(self, name="Vantrel.doc"):
         """The writing end of the FIFO, once featchk has opened it for reading."""
         def opened():
             try:
-                self.fifo = os.open(self.path / "Vantrel.doc", os.O_WRONLY | os.O_NONBLOCK)
+                self.fifo = os.open(self.path / name, os.O_WRONLY | os.O_NONBLOCK)
                 return True
             except OSError:
                 return False
         wait_for("featchk to open the data file", opened)
-        self.addCleanup(os.close, self.fifo)
+        self.addCleanup(lambda fifo=self.fifo: os.path.exists(f"/proc/self/fd/{fifo}")
+                        and os.close(fifo))
+        return self.fifo
 
     def test_report_on_the_cleared_screen_and_none_on_standard_output(self):
         self.start(b'"Uluru",NT,-25.3444,131.0369,rock\r\n"Kakadu",NT\r\n')
@@ -151,34 +160,88 @@ exec sleep 600
         self.assertEqual(rows, report[-HEIGHT + 1:])
         self.assertEqual(self.screen(history=True)[-len(report):], report)
 
-    def test_keyboard_break_is_noticed_after_the_next_piece_of_output(self):
-        self.start(None, command=f"sh -c 'echo $$ > pid; exec {EMULATOR}\"{PROGRAM}\"'")
+    def test_keyboard_break_ends_the_run_at_once_while_it_waits_for_data(self):
+        self.start(None)
         self.open_fifo()
         os.write(self.fifo, b'"Kakadu",NT\r\n')
         wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
-        proc = Path(f"/proc/{int((self.path / 'pid').read_text())}")
-
-        def waits_to_read():
-            try:
-                return (proc / "syscall").read_text().split()[0] == "0"
-            except PermissionError:  # no ptrace access to the tmux pane's process: it sleeps
-                return (proc / "stat").read_text().rsplit(")", 1)[1].split()[0] == "S"
-
-        def wakeups():
-            return next(int(line.split()[1]) for line in (proc / "status").read_text().splitlines()
-                        if line.startswith("voluntary_ctxt_switches"))
-
-        wait_for("featchk to wait for data", waits_to_read)
-        before = wakeups()
         self.keys("typed ahead", "Enter", "C-c")
-        # The break wakes featchk, which notes it and waits for data again; nothing is shown
-        # until it writes again: the "[" that opens the next block.
-        wait_for("the break to reach featchk", lambda: wakeups() > before and waits_to_read())
-        os.write(self.fifo, b'"Uluru",NT\r\n')
         status, rows = self.finish()
         self.assertEqual(status, 255)
-        self.assertEqual(rows[4:], ['[1] "Kakadu",NT', "    (too few commas   1)", "", "[^C"])
+        self.assertEqual(rows[4:], ['[1] "Kakadu",NT', "    (too few commas   1)", "", "^C"])
         self.assertEqual((self.path / "typed").read_text(), "[]\n", "typed-ahead input kept")
+
+    def test_keyboard_break_ends_the_run_while_it_reads_data_that_never_ends(self):
+        self.start(Path("/dev/zero"))
+        wait_for("the header", lambda: HEADER[1] in self.screen())
+        self.keys("C-c")
+        status, rows = self.finish()
+        self.assertEqual((status, rows), (255, HEADER + ["^C"]))
+
+    def test_suspended_run_gives_the_settings_back_and_takes_them_again(self):
+        # A shell with job control: Ctrl-Z stops featchk, the script notes the settings and
+        # brings it back with fg.
+        self.start(None, body=f"set -m\n{EMULATOR}'{PROGRAM}' > stdout\nstty -g > stopped\n"
+                              "fg > /dev/null\necho $? > status.new\nset +m")
+        self.open_fifo()
+        os.write(self.fifo, b'"Kakadu",NT\r\n')
+        wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        during = self.settings_now()
+        self.keys("C-z")
+        wait_for("the stop", (self.path / "stopped").exists)
+        time.sleep(0.2)
+        self.assertEqual((self.path / "stopped").read_text(),
+                         (self.path / "before").read_text(), "settings kept while stopped")
+        wait_for("the settings taken again", lambda: self.settings_now() == during)
+        os.write(self.fifo, b'"Uluru"\r\n')
+        os.close(self.fifo)
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[-5:], ['[2] "Uluru"', "    (too few commas   0)", ""]
+                         + totals(2, 2))
+
+    def test_a_second_run_waits_for_the_first_to_end(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        for name in "ab":
+            os.mkfifo(Path(folder.name) / f"{name}.doc")
+        body = "\n".join(f"mkdir {name}; ln -s '{folder.name}/{name}.doc' {name}/Vantrel.doc"
+                          for name in "ab")
+        body += f"""
+(cd a && exec {EMULATOR}'{PROGRAM}' > ../stdout.a) & first=$!
+(cd b && exec {EMULATOR}'{PROGRAM}' > ../stdout.b); second=$?
+wait $first; echo "$? $second" > status.new"""
+        self.start(b"", body=body)
+        first = self.open_fifo("a/Vantrel.doc")
+        os.write(first, b'"First",1\r\n')
+        wait_for("the first run's block", lambda: '[1] "First",1' in self.screen())
+        second = self.open_fifo("b/Vantrel.doc")
+        os.write(second, b'"Second",1\r\n')
+        time.sleep(0.5)
+        self.assertEqual(self.screen()[4:], ['[1] "First",1', "    (too few commas   1)"],
+                         "the second run did not wait")
+        os.close(first)
+        os.close(second)
+        status, rows = self.finish()
+        self.assertEqual((self.path / "status").read_text(), "0 0\n")
+        self.assertEqual(rows, HEADER + ['[1] "Second",1', "    (too few commas   1)", ""]
+                         + totals(1, 1))
+
+    def test_record_bytes_cannot_send_control_sequences_to_standard_output(self):
+        # Without a controlling terminal the report goes to standard output, here the pane.
+        data = b'"\x1b]2;Hijacked\x07",1\r\n"\x1b[31mRed",1\r\n"\x1b[2JCleared",1\r\n'
+        self.start(data, command=f"sh -c 'exec setsid -w {EMULATOR}\"{PROGRAM}\" > /dev/tty'")
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[0], "text from before the run", "the screen was cleared")
+        self.assertEqual([row for row in rows if row.startswith("[")],
+                         ['[1] "←]2;Hijacked",1', '[2] "←[31mRed",1', '[3] "←[2JCleared",1'])
+        coloured = subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-p", "-e", "-t",
+                                   "featchk"], capture_output=True, check=True).stdout
+        self.assertNotIn(b"\x1b[31m", coloured)
+        title = subprocess.run(["tmux", "-L", self.socket, "display-message", "-p", "-t",
+                                "featchk", "#{pane_title}"], capture_output=True, check=True)
+        self.assertNotIn(b"Hijacked", title.stdout)
 
     def test_a_run_time_failure_reported_on_standard_output_and_settings_restored(self):
         # Reading a process's own memory at offset 0 fails with EIO.

@@ -15,7 +15,7 @@ inline void CaptureOutput() {
 
 // Everything written since the last call, with the buffer handed on first.
 inline std::string TakeOutput() {
-    FUZZ_CHECK(FlushOutput() == 0, "output");
+    FUZZ_CHECK(StandardOutput().HandOn() == 0, "output");
     std::string text(static_cast<std::size_t>(lseek(STDOUT_FILENO, 0, SEEK_CUR)), '\0');
     FUZZ_CHECK(pread(STDOUT_FILENO, text.data(), text.size(), 0) == ssize_t(text.size()),
                "read back");

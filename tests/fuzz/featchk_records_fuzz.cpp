@@ -2,6 +2,7 @@
 // packet socket gives one piece a read, so every piece edge is a block edge for the reader):
 // the records are those that cutting the data line by line gives, none longer than 255 bytes,
 // and the counts are those of the record rule. Records the sweep passes over must be well formed.
+// All of it at every vector level the processor has, and without one.
 #include <algorithm>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -12,16 +13,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../featchk/rule_counts.h"
 #include "check.h"
 #include "datafile.h"
 #include "marks.h"
+#include "vector.h"
 
 namespace {
-std::vector<std::optional<std::string>> ReadRecords(FuzzedDataProvider& data, std::string& sent) {
-    std::vector<std::size_t> pieces;
-    for (int n = data.ConsumeIntegralInRange(0, 16); n > 0; --n)
-        pieces.push_back(data.ConsumeIntegralInRange<std::size_t>(1, 300));
-    sent = data.ConsumeRemainingBytesAsString();
+int level = 0; // the vector level in use, for the reports
+
+std::vector<std::optional<std::string>> ReadRecords(const std::vector<std::size_t>& pieces,
+                                                    const std::string& sent) {
     int ends[2];
     FUZZ_CHECK(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) == 0, "socketpair");
     std::size_t at = 0;
@@ -65,31 +67,20 @@ std::vector<std::string> LinesOf(const std::string& sent) {
     return records;
 }
 
-// Quote marks anywhere, commas after the second quote mark.
-Counts RuleCounts(const std::string& record) {
-    const std::size_t first = record.find('"');
-    const std::size_t second = first == std::string::npos ? first : record.find('"', first + 1);
-    const int quotes = static_cast<int>(std::count(record.begin(), record.end(), '"'));
-    const int commas =
-        second == std::string::npos
-            ? 0
-            : static_cast<int>(std::count(record.begin() + second, record.end(), ','));
-    return {quotes, commas};
-}
-
 // Records read are those lines; records passed over are well-formed ones.
 void CheckRecords(const std::string& sent, const std::vector<std::optional<std::string>>& records) {
     const std::vector<std::string> want = LinesOf(sent);
-    FUZZ_CHECK(records.size() == want.size(), "%zu records, want %zu", records.size(), want.size());
+    FUZZ_CHECK(records.size() == want.size(), "level %d: %zu records, want %zu", level,
+               records.size(), want.size());
     for (std::size_t n = 0; n < records.size(); ++n) {
         if (records[n]) {
-            FUZZ_CHECK(*records[n] == want[n], "record %zu is \"%s\", want \"%s\"", n + 1,
-                       records[n]->c_str(), want[n].c_str());
+            FUZZ_CHECK(*records[n] == want[n], "level %d: record %zu is \"%s\", want \"%s\"", level,
+                       n + 1, records[n]->c_str(), want[n].c_str());
         } else {
             const Counts counts = RuleCounts(want[n]);
             FUZZ_CHECK(counts.quotecount == 2 && counts.commacount == 4,
-                       "record %zu \"%s\" passed over, with %d quote marks and %d commas", n + 1,
-                       want[n].c_str(), counts.quotecount, counts.commacount);
+                       "level %d: record %zu \"%s\" passed over, with %d quote marks and %d commas",
+                       level, n + 1, want[n].c_str(), counts.quotecount, counts.commacount);
         }
     }
 }
@@ -98,17 +89,25 @@ void CheckCounts(const std::string& record) {
     const auto [quotes, commas] = RuleCounts(record);
     const Counts got = CountMarks(record);
     FUZZ_CHECK(got.quotecount == quotes && got.commacount == commas,
-               "\"%s\" counted %d quote marks and %d commas, want %d and %d", record.c_str(),
-               got.quotecount, got.commacount, quotes, commas);
+               "level %d: \"%s\" counted %d quote marks and %d commas, want %d and %d", level,
+               record.c_str(), got.quotecount, got.commacount, quotes, commas);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
-    std::string sent;
-    const std::vector<std::optional<std::string>> records = ReadRecords(data, sent);
-    CheckRecords(sent, records);
-    for (const std::optional<std::string>& record : records)
-        if (record) CheckCounts(*record);
+    std::vector<std::size_t> pieces;
+    for (int n = data.ConsumeIntegralInRange(0, 16); n > 0; --n)
+        pieces.push_back(data.ConsumeIntegralInRange<std::size_t>(1, 300));
+    const std::string sent = data.ConsumeRemainingBytesAsString();
+    for (const Level next :
+         {Level::kScalar, Level::kSse2, Level::kAvx2, Level::kAvx512, Level::kNeon}) {
+        if (!UseLevel(next)) continue;
+        level = static_cast<int>(next);
+        const std::vector<std::optional<std::string>> records = ReadRecords(pieces, sent);
+        CheckRecords(sent, records);
+        for (const std::optional<std::string>& record : records)
+            if (record) CheckCounts(*record);
+    }
     return 0;
 }
