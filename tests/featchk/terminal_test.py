@@ -201,6 +201,8 @@ exec sleep 600
                          + totals(2, 2))
 
     def test_a_second_run_waits_for_the_first_to_end(self):
+        if EMULATOR:
+            self.skipTest("qemu-user does not hand on the terminal's device number (TIOCGDEV)")
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         for name in "ab":
