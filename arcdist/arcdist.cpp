@@ -1,45 +1,49 @@
 // arcdist: the great-circle distance and initial heading between two positions given as four
 // DD.MMSS angles, on a sphere where one minute of arc is one nautical mile.
 //
-// Every value is stored as a double and every expression is computed in the extended real
-// (long double), so a value is rounded to a double only where it is stored or handed to one of
-// the angle routines.
+// Every value is stored as a double and every expression is computed in the extended real, so
+// a value is rounded to a double only where it is stored or handed to one of the angle routines.
 #include <algorithm>
-#include <cmath>
 #include <source_location>
 #include <string_view>
 
 #include "arguments.h"
+#include "extended.h"
 #include "hexinput.h"
 #include "output.h"
 #include "run.h"
+#include "trigonometry.h"
 
 namespace {
-// Pi with a 64-bit significand, correctly rounded.
-constexpr long double kPi = 3.14159265358979323851280895940618620443274267017841339111328125L;
-constexpr long double kNauticalMilesPerKilometre = 0.53996L;
-constexpr double kShortTrip = 5.0; // nautical miles
+// 0.53996 rounded to the nearest extended real.
+constexpr Extended kNauticalMilesPerKilometre = Extended::FromBits(0x3FFE, 0x8A3AD18D25EDD053);
+constexpr int kShortTrip = 5; // nautical miles
 
 double latstart, longstart, latend, longend;
 double arcangle, distnm, heading;
 bool headingdoubt = false;
 
+// A stored value as the expressions take it.
+Extended Widen(double x) {
+    return Extended::FromDouble(x);
+}
+
 double DegToRad(double x) {
-    return static_cast<double>(kPi * static_cast<long double>(x) / 180);
+    return (kPi * Widen(x) / 180).ToDouble();
 }
 
 double RadToDeg(double x) {
-    return static_cast<double>(static_cast<long double>(x) * 180 / kPi);
+    return (Widen(x) * 180 / kPi).ToDouble();
 }
 
 // The arc cosine, 0 to pi, from the arc tangent. Rounding can carry an argument whose exact
 // value is 1 or -1 (a north-south journey, a trip to a pole) just beyond; it is taken as 1 or
 // -1, so such a journey still gets its heading.
 double ArcCos(double x) {
-    const long double c = std::clamp(static_cast<long double>(x), -1.0L, 1.0L);
-    if (c == 0) return static_cast<double>(kPi / 2);
-    const long double t = atanl(sqrtl(1 - c * c) / c);
-    return static_cast<double>(c > 0 ? t : kPi - fabsl(t));
+    const Extended c = std::clamp(Widen(x), Extended(-1), Extended(1));
+    if (c == 0) return (kPi / 2).ToDouble();
+    const Extended t = ArcTan(Sqrt(1 - c * c) / c);
+    return (c > 0 ? t : kPi - Abs(t)).ToDouble();
 }
 
 // One line as one statement; a failed write is reported at the caller's line.
@@ -69,10 +73,10 @@ int main(int argc, char** argv) {
         EndRun(0);
     }
 
-    latstart = static_cast<double>(Hexinput(ArgText(1)).ToExtended());
-    longstart = static_cast<double>(Hexinput(ArgText(2)).ToExtended());
-    latend = static_cast<double>(Hexinput(ArgText(3)).ToExtended());
-    longend = static_cast<double>(Hexinput(ArgText(4)).ToExtended());
+    latstart = Hexinput(ArgText(1)).ToExtended().ToDouble();
+    longstart = Hexinput(ArgText(2)).ToExtended().ToDouble();
+    latend = Hexinput(ArgText(3)).ToExtended().ToDouble();
+    longend = Hexinput(ArgText(4)).ToExtended().ToDouble();
     latstart = DegToRad(latstart);
     longstart = DegToRad(longstart);
     latend = DegToRad(latend);
@@ -80,57 +84,57 @@ int main(int argc, char** argv) {
     WriteLine("");
     WriteLine("");
     // West positive from here on.
-    longstart = -longstart;
-    longend = -longend;
+    longstart = (-Widen(longstart)).ToDouble();
+    longend = (-Widen(longend)).ToDouble();
 
     // No step below can be invalid, divide by zero or overflow: the angles are finite (below
     // 1e35 degrees), ArcCos keeps its argument within -1 to 1 and tests it for zero, the
     // heading's divisor is tested for zero and is never so small that the quotient overflows.
 
     // The extended copies of the stored values that the expressions work on.
-    const long double latstartx = latstart, latendx = latend;
-    const long double longdiff = static_cast<long double>(longend) - longstart;
+    const Extended latstartx = Widen(latstart), latendx = Widen(latend);
+    const Extended longdiff = Widen(longend) - Widen(longstart);
 
     // The spherical law of cosines.
-    const double s = static_cast<double>(sinl(latstartx) * sinl(latendx) +
-                                         cosl(latstartx) * cosl(latendx) * cosl(longdiff));
+    const double s =
+        (Sin(latstartx) * Sin(latendx) + Cos(latstartx) * Cos(latendx) * Cos(longdiff)).ToDouble();
     arcangle = ArcCos(s);
-    distnm = RadToDeg(static_cast<double>(static_cast<long double>(arcangle) * 60));
+    distnm = RadToDeg((Widen(arcangle) * 60).ToDouble());
     WriteText("Distance =      ");
-    WriteFixed(static_cast<long double>(distnm), 12, 4);
+    WriteFixed(Widen(distnm), 12, 4);
     WriteText(" Nm");
     EndLine();
     WriteText("                ");
-    WriteFixed(static_cast<long double>(distnm) / kNauticalMilesPerKilometre, 11, 3);
+    WriteFixed(Widen(distnm) / kNauticalMilesPerKilometre, 11, 3);
     WriteText("  km");
     EndLine();
     WriteLine("");
 
-    const double pole = DegToRad(90);
-    const bool startpole = std::fabs(latstart) == pole;
-    const long double arcanglex = arcangle;
-    const long double d = sinl(arcanglex) * cosl(latstartx);
+    const Extended pole = Widen(DegToRad(90));
+    const bool startpole = Abs(latstartx) == pole;
+    const Extended arcanglex = Widen(arcangle);
+    const Extended d = Sin(arcanglex) * Cos(latstartx);
     if (d == 0 || startpole) {
         WriteLine(" no bearing computed if route starts at pole  or  distance of zero.");
     } else {
-        const double q =
-            static_cast<double>((sinl(latendx) - sinl(latstartx) * cosl(arcanglex)) / d);
+        const double q = ((Sin(latendx) - Sin(latstartx) * Cos(arcanglex)) / d).ToDouble();
         const double H = RadToDeg(ArcCos(q));
-        heading = sinl(longdiff) < 0 ? H : static_cast<double>(360 - static_cast<long double>(H));
-        if (heading == 360) heading = 0;
+        heading = Sin(longdiff) < 0 ? H : (360 - Widen(H)).ToDouble();
+        if (Widen(heading) == 360) heading = 0;
         WriteText("initial heading =  ");
-        WriteFixed(static_cast<long double>(heading), 9, 4);
+        WriteFixed(Widen(heading), 9, 4);
         WriteText("  (deg.)    (decimal frac.)");
         EndLine();
     }
 
-    if (startpole || std::fabs(latend) == pole) {
+    if (startpole || Abs(latendx) == pole) {
         headingdoubt = true;
         WriteLine(" can't calculate trips to or from the Poles.");
     }
-    const bool northsouth = longstart == longend;
+    const bool northsouth = Widen(longstart) == Widen(longend);
     if (northsouth) headingdoubt = true;
-    if (distnm < kShortTrip) WriteLine(" truncation and rounding errors occur for short trips.");
+    if (Widen(distnm) < kShortTrip)
+        WriteLine(" truncation and rounding errors occur for short trips.");
     if (headingdoubt) {
         WriteLine("");
         if (northsouth) WriteLine(" can't calculate for N-S journey. Initial heading is in error.");

@@ -48,7 +48,7 @@ Real48 Hexinput(std::string_view stringin) {
     // value too large for the 6-byte real ends the run in the conversion, before any message.
     Real48 SECSFRAC;
     if (!SECSFRACstring.empty()) {
-        const Parsed<long double> parsed = ParseReal<long double>("." + SECSFRACstring);
+        const Parsed<Extended> parsed = ParseReal<Extended>("." + SECSFRACstring);
         SECSFRAC = Real48::FromExtended(parsed.value);
         if (parsed.error != 0) {
             WriteText("error in input of hexagesimal second fraction");
@@ -59,9 +59,9 @@ Real48 Hexinput(std::string_view stringin) {
     const int sign = HRSstring.find('-') == std::string::npos ? 1 : -1;
 
     // Each step rounded in the extended real, in this order.
-    const long double minutes = static_cast<long double>(MINS) / 60.0L;
-    const long double seconds = static_cast<long double>(SECS) / 3600.0L;
-    const long double fraction = SECSFRAC.ToExtended() / 3600.0L;
-    const long double HEX = static_cast<long double>(HRS) + sign * ((minutes + seconds) + fraction);
+    const Extended minutes = Extended(MINS) / 60;
+    const Extended seconds = Extended(SECS) / 3600;
+    const Extended fraction = SECSFRAC.ToExtended() / 3600;
+    const Extended HEX = Extended(HRS) + Extended(sign) * ((minutes + seconds) + fraction);
     return Real48::FromExtended(HEX);
 }

@@ -7,15 +7,13 @@
 #include "rounding.h"
 
 namespace {
-constexpr BinaryFormat kExtendedFormat{64, 16383, 0x7FFE, Ties::kToEven, true};
+constexpr BinaryFormat kExtendedFormat{64, Extended::kBias, 0x7FFE, Ties::kToEven, true};
 constexpr BinaryFormat kDoubleFormat{53, 1023, 0x7FE, Ties::kToEven, true};
 
 constexpr std::uint16_t kSign = 0x8000;
 constexpr int kTopExponent = 0x7FFF; // infinities and not-a-numbers
 constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-// A value with biased exponent b is its significand times 2^(b - kUnbias).
-constexpr int kUnbias = 16383 + 63;
 
 // The x87's answer to an invalid operation: the "real indefinite" not-a-number.
 constexpr Extended kIndefinite = Extended::FromBits(0xFFFF, kLeadingBit | kQuietBit);
@@ -44,10 +42,10 @@ Parts Unpack(Extended x) {
     // Denormals, and pseudo-denormals with their leading bit set, share the smallest exponent.
     if (biased == 0) {
         if (significand == 0) return {Kind::kZero, negative, 0, 0};
-        return {Kind::kFinite, negative, significand, 1 - kUnbias};
+        return {Kind::kFinite, negative, significand, x.LastPlace()};
     }
     if (!leading) return {Kind::kUnsupported, negative, significand, 0};
-    return {Kind::kFinite, negative, significand, biased - kUnbias};
+    return {Kind::kFinite, negative, significand, x.LastPlace()};
 }
 
 // Shifts a finite value's significand up to its leading bit.
@@ -68,14 +66,6 @@ Extended Zero(bool negative) {
 
 Extended Infinity(bool negative) {
     return Extended::FromBits(SignOf(negative) | kTopExponent, kLeadingBit);
-}
-
-// The nearest value to magnitude * 2^exponent, under the conditions of RoundToFormat.
-Extended Round(bool negative, UInt128 magnitude, int exponent) {
-    const Rounded rounded = RoundToFormat(kExtendedFormat, magnitude, exponent);
-    if (rounded.biased > kExtendedFormat.max_biased) return Infinity(negative);
-    return Extended::FromBits(SignOf(negative) | static_cast<std::uint16_t>(rounded.biased),
-                              rounded.significand);
 }
 
 bool IsNaNKind(Kind kind) {
@@ -108,8 +98,8 @@ Extended Sum(Parts a, Parts b) {
         return Infinity(a.kind == Kind::kInfinite ? a.negative : b.negative);
     }
     if (a.kind == Kind::kZero && b.kind == Kind::kZero) return Zero(a.negative && b.negative);
-    if (b.kind == Kind::kZero) return Round(a.negative, a.significand, a.exponent);
-    if (a.kind == Kind::kZero) return Round(b.negative, b.significand, b.exponent);
+    if (b.kind == Kind::kZero) return NearestExtended(a.negative, a.significand, a.exponent);
+    if (a.kind == Kind::kZero) return NearestExtended(b.negative, b.significand, b.exponent);
 
     if (a.exponent < b.exponent) std::swap(a, b);
     // Both moved 63 places up, so that an operand shifted far below the other keeps two bits
@@ -124,25 +114,33 @@ Extended Sum(Parts a, Parts b) {
         low = (low >> shift) | UInt128{lost};
     }
     const int exponent = a.exponent - 63;
-    if (a.negative == b.negative) return Round(a.negative, high + low, exponent);
+    if (a.negative == b.negative) return NearestExtended(a.negative, high + low, exponent);
     if (high == low) return Zero(false);
-    if (high > low) return Round(a.negative, high - low, exponent);
-    return Round(b.negative, low - high, exponent);
+    if (high > low) return NearestExtended(a.negative, high - low, exponent);
+    return NearestExtended(b.negative, low - high, exponent);
 }
 
-// The integer square root of n and its remainder n - root^2.
+// The integer square root of n, from 2^126 to 2^128, and its remainder n - root^2. A root of the
+// top 64 bits, a bit at a time, is good to 31 bits, one Newton step brings it within a few units
+// of the root, and the remainder settles the last of them.
 std::pair<std::uint64_t, UInt128> IntegerSquareRoot(UInt128 n) {
-    UInt128 root = 0;
-    for (UInt128 bit = UInt128{1} << 126; bit != 0; bit >>= 2) {
-        if (n >= root + bit) {
-            n -= root + bit;
-            root = (root >> 1) + bit;
+    std::uint64_t rest = static_cast<std::uint64_t>(n >> 64), top_root = 0;
+    for (std::uint64_t bit = std::uint64_t{1} << 62; bit != 0; bit >>= 2) {
+        if (rest >= top_root + bit) {
+            rest -= top_root + bit;
+            top_root = (top_root >> 1) + bit;
         } else {
-            root >>= 1;
+            top_root >>= 1;
         }
     }
-    return {static_cast<std::uint64_t>(root), n};
+    const UInt128 estimate = UInt128{top_root} << 32;
+    UInt128 root = (estimate + n / estimate) >> 1; // above the true root, which is below 2^64
+    if (root >> 64 != 0) root = ~std::uint64_t{0};
+    while (root * root > n) --root;
+    while (root < ~std::uint64_t{0} && (root + 1) * (root + 1) <= n) ++root;
+    return {static_cast<std::uint64_t>(root), n - root * root};
 }
+
 // The order of two ordered values: negative, zero or positive as a is below, equal to or above b.
 int Compare(Parts a, Parts b) {
     // Magnitudes by rank (zero, finite, infinite), then exponent and significand.
@@ -164,9 +162,11 @@ int Compare(Parts a, Parts b) {
 
 } // namespace
 
-Extended::Extended(std::int32_t value) {
-    const auto magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-    *this = Round(value < 0, static_cast<std::uint64_t>(magnitude), 0);
+Extended NearestExtended(bool negative, UInt128 magnitude, int exponent) {
+    const Rounded rounded = RoundToFormat<kExtendedFormat>(magnitude, exponent);
+    if (rounded.biased > kExtendedFormat.max_biased) return Infinity(negative);
+    return Extended::FromBits(SignOf(negative) | static_cast<std::uint16_t>(rounded.biased),
+                              rounded.significand);
 }
 
 Extended Extended::FromDouble(double value) {
@@ -180,8 +180,17 @@ Extended Extended::FromDouble(double value) {
         return Extended::FromBits(SignOf(negative) | kTopExponent,
                                   kLeadingBit | kQuietBit | fraction << 11);
     }
-    if (biased == 0) return Round(negative, fraction, -1074);
-    return Round(negative, fraction | std::uint64_t{1} << 52, biased - 1075);
+    if (biased == 0) {
+        if (fraction == 0) return Zero(negative);
+        // A denormal double is a normal extended real.
+        const int shift = std::countl_zero(fraction);
+        return Extended::FromBits(
+            SignOf(negative) | static_cast<std::uint16_t>(Extended::kBias - 1022 + 11 - shift),
+            fraction << shift);
+    }
+    return Extended::FromBits(SignOf(negative) |
+                                  static_cast<std::uint16_t>(biased - 1023 + Extended::kBias),
+                              (fraction | std::uint64_t{1} << 52) << 11);
 }
 
 double Extended::ToDouble() const {
@@ -202,7 +211,7 @@ double Extended::ToDouble() const {
     case Kind::kFinite:
         break;
     }
-    const Rounded rounded = RoundToFormat(kDoubleFormat, x.significand, x.exponent);
+    const Rounded rounded = RoundToFormat<kDoubleFormat>(x.significand, x.exponent);
     if (rounded.biased > kDoubleFormat.max_biased) return std::bit_cast<double>(sign | top);
     return std::bit_cast<double>(sign | std::uint64_t(rounded.biased) << 52 |
                                  (rounded.significand & ((std::uint64_t{1} << 52) - 1)));
@@ -228,7 +237,8 @@ Extended operator*(Extended a, Extended b) {
         return Infinity(negative);
     }
     if (x.kind == Kind::kZero || y.kind == Kind::kZero) return Zero(negative);
-    return Round(negative, UInt128{x.significand} * y.significand, x.exponent + y.exponent);
+    return NearestExtended(negative, UInt128{x.significand} * y.significand,
+                           x.exponent + y.exponent);
 }
 
 Extended operator/(Extended a, Extended b) {
@@ -247,7 +257,8 @@ Extended operator/(Extended a, Extended b) {
     const UInt128 rest = (dividend % d.significand) << 2;
     const UInt128 more = rest / d.significand;
     const bool sticky = rest % d.significand != 0;
-    return Round(negative, quotient << 2 | more | UInt128{sticky}, n.exponent - d.exponent - 66);
+    return NearestExtended(negative, quotient << 2 | more | UInt128{sticky},
+                           n.exponent - d.exponent - 66);
 }
 
 bool operator==(Extended a, Extended b) {
@@ -277,8 +288,8 @@ Extended Sqrt(Extended x) {
     const int shift = (n.exponent & 1) != 0 ? 63 : 64;
     const auto [root, rest] = IntegerSquareRoot(UInt128{n.significand} << shift);
     const UInt128 rounding = rest > root ? 2 : 0;
-    return Round(false, UInt128{root} << 2 | rounding | UInt128{rest != 0},
-                 (n.exponent - shift) / 2 - 2);
+    return NearestExtended(false, UInt128{root} << 2 | rounding | UInt128{rest != 0},
+                           (n.exponent - shift) / 2 - 2);
 }
 
 Extended Abs(Extended x) {
@@ -300,7 +311,8 @@ Remainder RemainderNearest(Extended x, Extended y) {
     if (a.kind == Kind::kZero || b.kind == Kind::kInfinite) return {x, 0};
     const Parts n = Normalised(a), d = Normalised(b);
     // |x| below |y| / 2: x itself, with quotient 0.
-    if (n.exponent < d.exponent - 1) return {Round(a.negative, n.significand, n.exponent), 0};
+    if (n.exponent < d.exponent - 1)
+        return {NearestExtended(a.negative, n.significand, n.exponent), 0};
 
     // rest * 2^exponent is what is left of |x| after taking off quotient * |y|, divisor *
     // 2^exponent is |y|; only the low bits of the quotient are kept.
@@ -333,5 +345,5 @@ Remainder RemainderNearest(Extended x, Extended y) {
     const int low_bits = static_cast<int>(quotient & 7);
     const int signed_bits = a.negative != b.negative ? -low_bits : low_bits;
     if (rest == 0) return {Zero(a.negative), signed_bits};
-    return {Round(negative, rest, exponent), signed_bits};
+    return {NearestExtended(negative, rest, exponent), signed_bits};
 }

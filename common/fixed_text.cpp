@@ -1,12 +1,11 @@
 #include "number_text.h"
 
+#include "big_natural.h"
 #include "field.h"
-#include "uint128.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <bit>
+#include <utility>
 
 namespace {
 
@@ -27,52 +26,97 @@ struct Significant {
     int exponent = 0;
 };
 
-// The first precision + 1 significant digits of a finite nonzero magnitude, rounded to nearest.
-Significant ScientificDigits(long double magnitude, int precision) {
-    char text[256];
-    std::snprintf(text, sizeof text, "%.*Le", precision, magnitude);
-    // text is "d.ddd...e+XX"
-    Significant s;
-    s.digits = text[0];
-    const char* mark = text + 2;
-    while (*mark != 'e') s.digits += *mark++;
-    s.exponent = static_cast<int>(std::strtol(mark + 1, nullptr, 10));
-    return s;
+// The decimal digits of a finite nonzero magnitude from its first significant one, at least 20
+// of them where there are that many, and whether any digit after them is not zero.
+struct Expansion {
+    std::string digits;
+    int exponent; // of the first digit
+    bool more;    // a digit beyond those is not zero
+};
+
+// The decimal digits of a whole number: in 64 bits once the rest fits.
+std::string DecimalDigits(UInt128 whole) {
+    constexpr std::uint64_t kChunk = 10000000000000000000u; // 10^19
+    std::string reversed;
+    for (; whole >> 64 != 0; whole /= kChunk) {
+        auto chunk = static_cast<std::uint64_t>(whole % kChunk);
+        for (int i = 0; i < 19; ++i, chunk /= 10) reversed += static_cast<char>('0' + chunk % 10);
+    }
+    for (auto rest = static_cast<std::uint64_t>(whole); rest != 0; rest /= 10)
+        reversed += static_cast<char>('0' + rest % 10);
+    return {reversed.rbegin(), reversed.rend()};
 }
 
-// The first count significant digits of a finite nonzero magnitude, cut off, worked out exactly
-// in integers, which is far cheaper than printing the whole expansion; false for a magnitude
-// beyond their reach (2^64 and up, or below 2^-61).
-bool CutDigits(long double magnitude, std::size_t count, Significant& s) {
-    int binary_exponent;
-    const long double fraction = std::frexp(magnitude, &binary_exponent);          // 0.5 to 1
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64)); // exact
-    const int point = 64 - binary_exponent; // magnitude = significand / 2^point
-    if (point < 0 || point > 124) return false;
-    s.digits.clear();
-    s.exponent = -1;
-    if (point < 64 && significand >> point != 0) {
-        char reversed[20];
-        std::size_t n = 0;
-        for (std::uint64_t whole = significand >> point; whole != 0; whole /= 10)
-            reversed[n++] = static_cast<char>('0' + whole % 10);
-        s.exponent = static_cast<int>(n) - 1;
-        while (n > 0 && s.digits.size() < count) s.digits += reversed[--n];
+// Worked out exactly. A whole number gives all its digits. A magnitude with a binary fraction,
+// significand / 2^point, is scaled by a power of ten 10^k that brings 20 to 23 digits before the
+// point: significand * 5^k, in 128 bits while 5^k fits 64, moved by point - k places; the
+// places moved out are the digits beyond.
+Expansion Expand(Extended magnitude) {
+    const int exponent = magnitude.LastPlace();
+    const std::uint64_t significand = magnitude.Significand();
+    if (exponent >= 0) {
+        BigNatural whole(significand);
+        whole.ShiftLeft(exponent);
+        std::string reversed;
+        while (!whole.IsZero()) {
+            std::uint32_t chunk = whole.Divide(1000000000);
+            for (int i = 0; i < 9; ++i, chunk /= 10)
+                reversed += static_cast<char>('0' + chunk % 10);
+        }
+        while (reversed.back() == '0') reversed.pop_back(); // the zeros of the last chunk
+        return {{reversed.rbegin(), reversed.rend()}, static_cast<int>(reversed.size()) - 1, false};
     }
-    // The binary fraction times 10 gives the next decimal digit above the point.
-    const UInt128 below_point = (UInt128{1} << point) - 1;
-    UInt128 rest = significand & below_point;
-    while (s.digits.size() < count) {
-        rest *= 10;
-        const auto digit = static_cast<char>('0' + static_cast<int>(rest >> point));
-        rest &= below_point;
-        if (s.digits.empty() && digit == '0') {
-            --s.exponent;
-        } else {
-            s.digits += digit;
+    const int point = -exponent;
+    // The magnitude is at least 2^-t and below 2^(1-t); log10(2) < 0.30103.
+    const int t = point - std::bit_width(significand) + 1;
+    const int k = 21 + (t >= 0 ? t * 30103 / 100000 : -((-t * 30103 + 99999) / 100000));
+    const int shift = point - k;
+    UInt128 scaled;
+    bool more;
+    if (k <= 27) {
+        std::uint64_t power = 1;
+        for (int i = 0; i < k; ++i) power *= 5;
+        const UInt128 product = UInt128{significand} * power;
+        scaled = shift >= 0 ? product >> shift : product << -shift;
+        more = shift > 0 && (product & ((UInt128{1} << shift) - 1)) != 0;
+    } else {
+        BigNatural product(significand);
+        product.MultiplyByPower(5, k);
+        scaled = product.ShiftedRight(shift);
+        more = !product.LowBitsZero(shift);
+    }
+    std::string digits = DecimalDigits(scaled);
+    const int first = static_cast<int>(digits.size()) - 1 - k;
+    return {std::move(digits), first, more};
+}
+
+enum class Cut { kRoundToEven, kTruncate };
+
+// The leading count significant digits of a finite magnitude, from its exact decimal expansion:
+// rounded to nearest with ties to even, or cut off.
+Significant LeadingDigits(Extended magnitude, std::size_t count, Cut cut) {
+    if (magnitude.Significand() == 0) return {};
+    const Expansion e = Expand(magnitude);
+    Significant s{e.digits.substr(0, count), e.exponent};
+    if (cut == Cut::kRoundToEven && e.digits.size() > count) {
+        const char first_dropped = e.digits[count];
+        const bool beyond_half =
+            e.more || e.digits.find_first_not_of('0', count + 1) != std::string::npos;
+        const bool odd = (s.digits.back() - '0') % 2 != 0;
+        if (first_dropped > '5' || (first_dropped == '5' && (beyond_half || odd))) {
+            std::size_t i = count;
+            while (i > 0 && s.digits[i - 1] == '9') s.digits[--i] = '0';
+            if (i > 0) {
+                ++s.digits[i - 1];
+            } else {
+                s.digits.insert(0, 1, '1');
+                s.digits.pop_back();
+                ++s.exponent;
+            }
         }
     }
-    return true;
+    s.digits.resize(count, '0');
+    return s;
 }
 
 // Rounds the digit string half up at the given decimal place and lays out sign, integer part,
@@ -121,27 +165,19 @@ std::string Layout(bool negative, Significant s, int width, int decimals, Engine
 
 } // namespace
 
-std::string FixedText(long double value, int width, int decimals) {
+std::string FixedText(Extended value, int width, int decimals) {
     // No program writes an infinity or a NaN (the operation making one fails first); they
     // get a word rather than digits.
-    if (std::isnan(value)) return InField("nan", width);
-    if (std::isinf(value)) return InField(value < 0 ? "-inf" : "inf", width);
-    Significant s;
-    if (value != 0) s = ScientificDigits(std::fabs(value), kExtended.shownDigits - 1);
-    return Layout(std::signbit(value), s, width, decimals, kExtended);
+    if (IsNaN(value)) return InField("nan", width);
+    if (IsInfinite(value)) return InField(SignBit(value) ? "-inf" : "inf", width);
+    const Significant s = LeadingDigits(value, kExtended.shownDigits, Cut::kRoundToEven);
+    return Layout(SignBit(value), s, width, decimals, kExtended);
 }
 
 std::string FixedText(Real48 value, int width, int decimals) {
-    // Every 6-byte real has at most 130 significant decimal digits, so 140 gives its exact
-    // expansion, which is then cut off (not rounded) after 12 digits.
-    constexpr int kExactPrecision = 140;
     constexpr int kCutDigits = 12;
-    const long double x = value.ToExtended();
-    Significant s;
-    if (x != 0 && !CutDigits(std::fabs(x), kCutDigits, s)) {
-        s = ScientificDigits(std::fabs(x), kExactPrecision);
-        s.digits.resize(kCutDigits);
-    }
+    const Extended x = value.ToExtended();
     // The type has no negative zero.
-    return Layout(x < 0, s, width, decimals, kSixByte);
+    return Layout(SignBit(x), LeadingDigits(x, kCutDigits, Cut::kTruncate), width, decimals,
+                  kSixByte);
 }

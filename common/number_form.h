@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "extended.h"
+
 inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -38,7 +40,7 @@ struct RealForm {
 RealForm ReadRealForm(std::string_view text, int exponentLimit);
 
 // The nearest extended real to digits x 10^scale (0 for no digits); an infinity when too large.
-long double DecimalValue(const std::string& digits, int scale);
+Extended DecimalValue(const std::string& digits, int scale);
 
 // The position reported for a text that is well formed but whose value is out of range.
 inline int OutOfRange(std::string_view text) {

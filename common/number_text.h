@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "extended.h"
 #include "real48.h"
 
 // Decimal digits, a minus sign for a negative value, blanks in front up to width.
@@ -13,7 +14,7 @@ std::string IntegerText(std::int32_t value, int width = 0);
 
 // Fixed notation with the given decimals, rounded half up on the significant digits of the
 // value: 18 rounded digits for the extended real, 12 cut-off digits for the 6-byte real.
-std::string FixedText(long double value, int width, int decimals);
+std::string FixedText(Extended value, int width, int decimals);
 std::string FixedText(Real48 value, int width, int decimals);
 
 // A parse result: the value, and 0 or the 1-based position of the first byte that does not fit.
@@ -24,7 +25,7 @@ template <typename T> struct Parsed {
 
 Parsed<std::int32_t> ParseInteger(std::string_view text);
 
-// ParseReal<long double> reads in the extended engine, ParseReal<Real48> in the 6-byte engine.
+// ParseReal<Extended> reads in the extended engine, ParseReal<Real48> in the 6-byte engine.
 template <typename T> Parsed<T> ParseReal(std::string_view text);
-template <> Parsed<long double> ParseReal<long double>(std::string_view text);
+template <> Parsed<Extended> ParseReal<Extended>(std::string_view text);
 template <> Parsed<Real48> ParseReal<Real48>(std::string_view text);

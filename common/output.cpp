@@ -134,7 +134,7 @@ void WriteInteger(std::int32_t value, int width) {
     WriteText(IntegerText(value, width));
 }
 
-void WriteFixed(long double value, int width, int decimals) {
+void WriteFixed(Extended value, int width, int decimals) {
     WriteText(FixedText(value, width, decimals));
 }
 

@@ -96,12 +96,13 @@ int WriteAll(int fd, const char* data, std::size_t size);
 // Standard output's stream of 128 bytes, opened at its first use.
 OutputStream& StandardOutput();
 
+class Extended;
 class Real48;
 
 void WriteText(std::string_view text);
 void WriteChar(char byte);
 void WriteInteger(std::int32_t value, int width = 0);
-void WriteFixed(long double value, int width, int decimals);
+void WriteFixed(Extended value, int width, int decimals);
 void WriteFixed(Real48 value, int width, int decimals);
 void EndLine(std::source_location where = std::source_location::current());
 void EndWrite(std::source_location where = std::source_location::current());

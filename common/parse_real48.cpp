@@ -1,26 +1,24 @@
 #include "number_form.h"
 #include "number_text.h"
 
-#include <cmath>
-
 namespace {
 constexpr int kExponentLimit = 63;
 // A scale below this is first applied as a division by 10^36, which leaves the rest in range.
 constexpr int kFirstScale = -36;
 constexpr int kScaleLimit = 38;
 // From halfway above the largest value, (2 - 2^-39) x 2^126, rounding leaves the type.
-constexpr long double kTooLarge = 0x1.ffffffffffp126L;
+constexpr Extended kTooLarge = Extended::FromBits(0x407D, 0xFFFFFFFFFF800000);
 
 // The nearest 6-byte real to 10^power, for powers within the scale limit. The extended real
 // nearest to each of them rounds again to the nearest 6-byte real.
 Real48 PowerOfTen(int power) {
-    return Real48::FromExtended(std::pow(10.0L, static_cast<long double>(power)));
+    return Real48::FromExtended(DecimalValue("1", power));
 }
 
 // Whether a*b + c would round past the largest value; checked before the operations run, so
 // that a number too large for the type is a parse error and not a run-time failure.
 bool Overflows(Real48 a, Real48 b, Real48 c = Real48()) {
-    return std::fabs(a.ToExtended() * b.ToExtended() + c.ToExtended()) >= kTooLarge;
+    return Abs(a.ToExtended() * b.ToExtended() + c.ToExtended()) >= kTooLarge;
 }
 } // namespace
 

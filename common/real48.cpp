@@ -1,25 +1,18 @@
 #include "real48.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <numbers>
 
+#include "rounding.h"
 #include "run.h"
-#include "uint128.h"
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the 80-bit extended real with a 64-bit significand");
+#include "trigonometry.h"
 
 namespace {
-
-constexpr int kSignificandBits = 40;
-constexpr int kFractionBits = kSignificandBits - 1;
+constexpr BinaryFormat kFormat{40, 129, 255, Ties::kAwayFromZero, false};
+constexpr int kFractionBits = kFormat.significand_bits - 1;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 constexpr std::uint64_t kSignBit = std::uint64_t{1} << 47;
 // A stored exponent e with significand m (2^39 <= m < 2^40) is the value m * 2^(e - kUnbias).
 constexpr int kUnbias = 129 + kFractionBits;
-constexpr int kLargestExponent = 255;
 
 // Where each operation of the type reports its failures: fixed, so that a failure report reads
 // the same from one build to the next.
@@ -45,37 +38,15 @@ Parts Unpack(Real48 value) {
             exponent - kUnbias};
 }
 
-int BitWidth(UInt128 value) {
-    int width = 0;
-    for (; value != 0; value >>= 1) ++width;
-    return width;
-}
-
 // The stored bits of the 6-byte real nearest to magnitude * 2^exponent, halfway away from zero.
 // Only the bits of magnitude count: whatever lies below its last bit cannot move a halfway
 // comparison whose threshold is a whole number of those bits, so callers may drop it.
 std::uint64_t Round(bool negative, UInt128 magnitude, int exponent, Location where) {
-    if (magnitude == 0) return 0;
-    const int excess = BitWidth(magnitude) - kSignificandBits;
-    if (excess > 0) {
-        const UInt128 half = UInt128{1} << (excess - 1);
-        const bool up = (magnitude & ((half << 1) - 1)) >= half;
-        magnitude = (magnitude >> excess) + up;
-        exponent += excess;
-        if (magnitude >> kSignificandBits) { // rounded up into the next power of two
-            magnitude >>= 1;
-            ++exponent;
-        }
-    } else {
-        magnitude <<= -excess;
-        exponent += excess;
-    }
-    const int stored = exponent + kUnbias;
-    if (stored < 1) return 0;
-    if (stored > kLargestExponent) RunFailure(failure::kOverflow, where);
-    return (negative ? kSignBit : 0) |
-           ((static_cast<std::uint64_t>(magnitude) & kFractionMask) << 8) |
-           static_cast<std::uint64_t>(stored);
+    const Rounded rounded = RoundToFormat<kFormat>(magnitude, exponent);
+    if (rounded.biased == 0) return 0;
+    if (rounded.biased > kFormat.max_biased) RunFailure(failure::kOverflow, where);
+    return (negative ? kSignBit : 0) | (rounded.significand & kFractionMask) << 8 |
+           static_cast<std::uint64_t>(rounded.biased);
 }
 
 // The order of values as one signed integer: exponent above fraction, zero as 0.
@@ -110,22 +81,21 @@ Real48::Real48(int value)
     : bits_(
           Round(value < 0, value < 0 ? -static_cast<std::int64_t>(value) : value, 0, kConvertAt)) {}
 
-Real48 Real48::FromExtended(long double value) {
+Real48 Real48::FromExtended(Extended value) {
     const Location where = kConvertAt;
-    if (std::isnan(value)) RunFailure(failure::kInvalidOperation, where);
-    if (std::isinf(value)) RunFailure(failure::kOverflow, where);
-    if (value == 0) return Real48();
-    int exponent;
-    const long double fraction = std::frexp(std::fabs(value), &exponent);          // in [1/2, 1)
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64)); // exact
-    return FromBits(Round(std::signbit(value), significand, exponent - 64, where));
+    if (IsNaN(value)) RunFailure(failure::kInvalidOperation, where);
+    if (IsInfinite(value)) RunFailure(failure::kOverflow, where);
+    // Extended denormals lie far below the smallest 6-byte real.
+    if ((value.SignExponent() & 0x7FFF) == 0) return Real48();
+    return FromBits(Round(SignBit(value), value.Significand(), value.LastPlace(), where));
 }
 
-long double Real48::ToExtended() const {
+Extended Real48::ToExtended() const {
     const Parts parts = Unpack(*this);
-    const long double magnitude =
-        std::ldexp(static_cast<long double>(parts.significand), parts.exponent);
-    return parts.negative ? -magnitude : magnitude;
+    if (parts.significand == 0) return Extended();
+    const int biased = parts.exponent + kFractionBits + Extended::kBias;
+    return Extended::FromBits(static_cast<std::uint16_t>((parts.negative ? 0x8000 : 0) | biased),
+                              parts.significand << (63 - kFractionBits));
 }
 
 std::int32_t Real48::Trunc() const {
@@ -181,17 +151,16 @@ bool operator<(Real48 a, Real48 b) {
 Real48 Pi() {
     // The extended pi's bits beyond the 40th start with 0 followed by both ones and zeros, so
     // rounding it again lands where rounding the true pi would.
-    static const Real48 pi = Real48::FromExtended(std::numbers::pi_v<long double>);
+    static const Real48 pi = Real48::FromExtended(kPi);
     return pi;
 }
 
 Real48 Sin(Real48 x) {
     // The remainder of two extended reals is exact, so r = x - n * Pi() with n the nearest
     // integer to x / Pi(); the low bits of n give its parity.
-    int quotient;
-    const long double r = std::remquo(x.ToExtended(), Pi().ToExtended(), &quotient);
-    const long double sine = std::sin(r);
-    return Real48::FromExtended(quotient & 1 ? -sine : sine);
+    const Remainder reduced = RemainderNearest(x.ToExtended(), Pi().ToExtended());
+    const Extended sine = Sin(reduced.remainder);
+    return Real48::FromExtended(reduced.quotient_low_bits & 1 ? -sine : sine);
 }
 
 Real48 Cos(Real48 x) {

@@ -7,6 +7,8 @@
 #include <concepts>
 #include <cstdint>
 
+#include "extended.h"
+
 class Real48 {
   public:
     constexpr Real48() = default;
@@ -16,15 +18,15 @@ class Real48 {
 
     // The nearest 6-byte real (halfway away from zero); failure 205 when too large or infinite,
     // 207 for not-a-number.
-    static Real48 FromExtended(long double value);
+    static Real48 FromExtended(Extended value);
     // The 48 bits as stored: exponent in bits 0-7, fraction in 8-46, sign in bit 47.
     static constexpr Real48 FromBits(std::uint64_t bits) {
         return Real48(StoredBits{bits & 0xFFFFFFFFFFFF});
     }
 
     constexpr std::uint64_t Bits() const { return bits_; }
-    // Exact: every 6-byte real is a long double.
-    long double ToExtended() const;
+    // Exact: every 6-byte real is an extended real.
+    Extended ToExtended() const;
     // Toward zero; failure 207 when the magnitude is 2^31 or more.
     std::int32_t Trunc() const;
 

@@ -1,6 +1,8 @@
 #include "number_form.h"
 
-#include <cstdlib>
+#include <algorithm>
+
+#include "big_natural.h"
 
 namespace {
 
@@ -40,8 +42,42 @@ RealForm ReadRealForm(std::string_view text, int exponentLimit) {
     return form;
 }
 
-long double DecimalValue(const std::string& digits, int scale) {
-    // strtold rounds correctly, and the text has no point, so the locale plays no part.
-    const std::string scientific = (digits.empty() ? "0" : digits) + "e" + std::to_string(scale);
-    return std::strtold(scientific.c_str(), nullptr);
+Extended DecimalValue(const std::string& digits, int scale) {
+    BigNatural value;
+    for (const char digit : digits) value.MultiplyAdd(10, static_cast<std::uint32_t>(digit - '0'));
+    if (value.IsZero()) return Extended();
+    // Beyond these the result is an infinity or zero whatever the digits, and the exact values
+    // need not be formed: the largest extended real is below 1.2 x 10^4932, half the smallest
+    // above 10^-4952, and the digits' value below 2^width < 10^(0.30103 width + 1).
+    if (scale > 4932) return Extended::FromBits(0x7FFF, std::uint64_t{1} << 63);
+    if (std::int64_t{value.BitWidth()} * 30103 / 100000 + 1 + scale < -4952) return Extended();
+
+    if (scale >= 0) {
+        value.MultiplyByPower(10, scale);
+        // The leading 126 bits, and a sticky bit for the rest.
+        const int shift = std::max(value.BitWidth() - 126, 0);
+        return NearestExtended(
+            false, value.ShiftedRight(shift) | UInt128{!value.LowBitsZero(shift)}, shift);
+    }
+    // value / 10^-scale as a quotient of 67 or 68 bits, worked out a bit at a time, and a sticky
+    // bit for a remainder.
+    BigNatural divisor(1);
+    divisor.MultiplyByPower(10, -scale);
+    const int shift = 67 - (value.BitWidth() - divisor.BitWidth());
+    if (shift > 0) {
+        value.ShiftLeft(shift);
+    } else {
+        divisor.ShiftLeft(-shift);
+    }
+    divisor.ShiftLeft(67);
+    UInt128 quotient = 0;
+    for (int bit = 67; bit >= 0; --bit) {
+        quotient <<= 1;
+        if (value >= divisor) {
+            value.Subtract(divisor);
+            quotient |= 1;
+        }
+        divisor.ShiftRight(1);
+    }
+    return NearestExtended(false, quotient | UInt128{!value.IsZero()}, -shift);
 }

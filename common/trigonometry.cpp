@@ -71,7 +71,7 @@ std::optional<Extended> RoundIfUnique(const std::uint32_t* limbs, int count, int
     for (int i = count - 1; i >= 0 && length == 0; --i)
         if (limbs[i] != 0) length = 32 * i + std::bit_width(limbs[i]);
     if (length == 0) return std::nullopt;
-    int biased = length - 1 + lsb_exponent + kBias;
+    const int biased = length - 1 + lsb_exponent + kBias;
     // The first bit dropped: below the 64 kept, or below the denormals' last bit.
     const int cut = biased >= 1 ? length - 64 : kDenormalLsbExponent - lsb_exponent;
     const bool round_up = (Bits32(limbs, count, cut - 1) & 1) != 0;
@@ -82,14 +82,12 @@ std::optional<Extended> RoundIfUnique(const std::uint32_t* limbs, int count, int
         if (error_bits > cut - 3) return std::nullopt;
         if (AllBits(limbs, count, error_bits + 1, cut - 1, !round_up)) return std::nullopt;
     }
-    std::uint64_t significand = Bits64(limbs, count, cut);
-    if (round_up && ++significand == 0) {
-        significand = kTopBit;
-        ++biased;
-    }
-    if (biased < 1) biased = significand >= kTopBit ? 1 : 0;
-    return Extended::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased),
-                              significand);
+    // The leading 126 bits and a sticky bit for the rest, rounded as every extended result is.
+    const int low = length > 126 ? length - 126 : 0;
+    const UInt128 leading =
+        UInt128{Bits64(limbs, count, low + 64)} << 64 | Bits64(limbs, count, low);
+    const bool sticky = !AllBits(limbs, count, 0, low, false);
+    return NearestExtended(negative, leading | UInt128{sticky}, lsb_exponent + low);
 }
 
 // sin(r)/r = 1 - z/3! + z^2/5! - ... for z = r^2 < 1: the terms fall by z/((2k)(2k+1)) each,

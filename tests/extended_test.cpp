@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "x87_differential.h"
 
@@ -174,6 +175,31 @@ class OperandSource {
 
     std::mt19937_64 random_;
 };
+
+// Decimal digits both ways: a text read as the nearest value, across the whole range with the
+// denormals, and a value's leading digits, also of values with few bits, whose expansions end
+// in a 5 and so make ties.
+TEST(Extended, DecimalConversionsAgreeWithTheCLibrary) {
+    OperandSource source(10);
+    std::mt19937_64 random(10);
+    int failures = 0;
+    for (int round = 0; round < 10000 && failures < 10; ++round) {
+        std::string digits(1 + random() % 40, '0');
+        for (char& digit : digits) digit = static_cast<char>('0' + random() % 10);
+        const int scale =
+            static_cast<int>(random() % 9998) - 4999 - static_cast<int>(digits.size());
+        const Extended value = source.Any();
+        for (const std::string& difference :
+             {x87::DecimalDisagreement(digits, scale), x87::DigitsDisagreement(value),
+              x87::DigitsDisagreement(Extended(static_cast<std::int32_t>(random())) /
+                                      Extended(1 << (random() % 31)))}) {
+            if (!difference.empty()) {
+                ADD_FAILURE() << difference;
+                ++failures;
+            }
+        }
+    }
+}
 
 TEST(Extended, AgreesWithTheX87BitForBit) {
     OperandSource source(80);

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "extended_values.h"
+
 #include <cstdint>
-#include <limits>
+#include <string>
 
 namespace {
 
 struct ExtendedCase {
-    long double value;
+    Extended value;
     int width;
     int decimals;
     const char* text;
@@ -16,7 +18,7 @@ struct ExtendedCase {
 
 void ExpectExtended(const ExtendedCase& c) {
     EXPECT_EQ(FixedText(c.value, c.width, c.decimals), c.text)
-        << static_cast<double>(c.value) << " width " << c.width << " decimals " << c.decimals;
+        << testing::PrintToString(c.value) << " width " << c.width << " decimals " << c.decimals;
 }
 
 } // namespace
@@ -24,48 +26,67 @@ void ExpectExtended(const ExtendedCase& c) {
 // Each value is the double nearest the decimal number written, as the programs store them.
 TEST(FixedText, ExtendedWorkedValues) {
     const ExtendedCase cases[] = {
-        {151.2144444445, 10, 4, "  151.2144"},
-        {-33.8724999999977, 10, 4, "  -33.8725"},
-        {0.03125, 9, 4, "   0.0313"}, // exactly halfway: up
-        {0.00005, 9, 4, "   0.0001"}, // N = 0, the dropped first digit rounds up
-        {0.00004, 9, 4, "   0.0000"},
-        {-0.00004, 9, 4, "  -0.0000"}, // minus sign although every digit is 0
-        {0.000004, 9, 4, "   0.0000"}, // N < 0
-        {9.99995, 9, 4, "  10.0000"},  // carry lengthens the integer part
-        {-1234.56789, 9, 4, "-1234.5679"},
-        {0.5, 11, 3, "      0.500"},
-        {2.5, 0, 0, "3"},
-        {0.0, 6, 2, "  0.00"},
-        {99.96, 0, 1, "100.0"},
-        {1234.5, 0, -2, "1235"}, // negative decimals act as 0
+        {Ext(151.2144444445), 10, 4, "  151.2144"},
+        {Ext(-33.8724999999977), 10, 4, "  -33.8725"},
+        {Ext(0.03125), 9, 4, "   0.0313"}, // exactly halfway: up
+        {Ext(0.00005), 9, 4, "   0.0001"}, // N = 0, the dropped first digit rounds up
+        {Ext(0.00004), 9, 4, "   0.0000"},
+        {Ext(-0.00004), 9, 4, "  -0.0000"}, // minus sign although every digit is 0
+        {Ext(0.000004), 9, 4, "   0.0000"}, // N < 0
+        {Ext(9.99995), 9, 4, "  10.0000"},  // carry lengthens the integer part
+        {Ext(-1234.56789), 9, 4, "-1234.5679"},
+        {Ext(0.5), 11, 3, "      0.500"},
+        {Ext(2.5), 0, 0, "3"},
+        {Ext(0.0), 6, 2, "  0.00"},
+        {Ext(99.96), 0, 1, "100.0"},
+        {Ext(1234.5), 0, -2, "1235"}, // negative decimals act as 0
     };
     for (const ExtendedCase& c : cases) ExpectExtended(c);
 }
 
 TEST(FixedText, ExtendedNegativeZeroKeepsItsSign) {
-    EXPECT_EQ(FixedText(-0.0L, 0, 2), "-0.00");
-    EXPECT_EQ(FixedText(0.0L, 0, 2), "0.00");
+    EXPECT_EQ(FixedText(-Extended(), 0, 2), "-0.00");
+    EXPECT_EQ(FixedText(Extended(), 0, 2), "0.00");
 }
 
 // The rounding is applied to 18 rounded significant digits, so a double just below a halfway
 // point whose 18 digits end in 5000... rounds up.
 TEST(FixedText, ExtendedRoundsItsEighteenDigitsNotTheValue) {
     const ExtendedCase cases[] = {
-        {151.21275, 0, 4, "151.2128"}, // 151.212749999999999998...
-        {0.01405, 0, 4, "0.0141"},     // 0.0140499999999999999...
-        {151.21005, 0, 4, "151.2100"}, // 151.210049999999999995... stays below
+        {Ext(151.21275), 0, 4, "151.2128"}, // 151.212749999999999998...
+        {Ext(0.01405), 0, 4, "0.0141"},     // 0.0140499999999999999...
+        {Ext(151.21005), 0, 4, "151.2100"}, // 151.210049999999999995... stays below
         // All 18 digits show, then zeros; decimals above 18 act as 18.
-        {1234567.890123, 0, 11, "1234567.89012299990"},
-        {1.0L / 3, 0, 18, "0.333333333333333333"},
-        {1.0L / 3, 0, 30, "0.333333333333333333"},
-        {2.0L / 3, 0, 17, "0.66666666666666667"},
+        {Ext(1234567.890123), 0, 11, "1234567.89012299990"},
+        {Extended(1) / 3, 0, 18, "0.333333333333333333"},
+        {Extended(1) / 3, 0, 30, "0.333333333333333333"},
+        {Extended(2) / 3, 0, 17, "0.66666666666666667"},
     };
     for (const ExtendedCase& c : cases) ExpectExtended(c);
 }
 
+// The 18 digits are the value's exact expansion rounded to nearest, a tie to the even digit,
+// however many digits the expansion has.
+TEST(FixedText, ExtendedDigitsFromTheExactExpansion) {
+    const Extended billion(1000000000);
+    EXPECT_EQ(FixedText(billion * billion + 5, 0, 0), "1000000000000000000");
+    EXPECT_EQ(FixedText(billion * billion + 15, 0, 0), "1000000000000000020");
+    EXPECT_EQ(FixedText(billion * billion + 16, 0, 0), "1000000000000000020");
+    const std::string largest = FixedText(Extended::FromBits(0x7FFE, ~std::uint64_t{0}), 0, 0);
+    EXPECT_EQ(largest.size(), 4933u);
+    EXPECT_EQ(largest.substr(0, 19), "1189731495357231770");
+    EXPECT_EQ(largest.find_first_not_of('0', 18), std::string::npos);
+    EXPECT_EQ(FixedText(-Extended::FromBits(0, 1), 0, 18), "-0.000000000000000000");
+    // 2^-30 = 0.000000000931322574615478515625: its 18 digits end ...478516, shown to 9 digits.
+    EXPECT_EQ(FixedText(Extended::FromBits(0x3FE1, std::uint64_t{1} << 63), 0, 18),
+              "0.000000000931322575");
+}
+
 TEST(FixedText, ExtendedNonFiniteIsAWord) {
-    EXPECT_EQ(FixedText(std::numeric_limits<long double>::infinity(), 5, 2), "  inf");
-    EXPECT_EQ(FixedText(-std::numeric_limits<long double>::infinity(), 0, 2), "-inf");
+    const Extended infinity = Extended::FromBits(0x7FFF, std::uint64_t{1} << 63);
+    EXPECT_EQ(FixedText(infinity, 5, 2), "  inf");
+    EXPECT_EQ(FixedText(-infinity, 0, 2), "-inf");
+    EXPECT_EQ(FixedText(infinity - infinity, 4, 2), " nan");
 }
 
 namespace {
@@ -126,9 +147,9 @@ TEST(FixedText, EnginesDifferAtHalfwayPoints) {
         {0.01405, 0x6631F8A0907A, "0.0141", "0.0140"},       // both below; 18 digits reach 5
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FixedText(static_cast<long double>(c.value), 0, 4), c.extended) << c.value;
+        EXPECT_EQ(FixedText(Ext(c.value), 0, 4), c.extended) << c.value;
         EXPECT_EQ(FixedText(Real48::FromBits(c.bits), 0, 4), c.sixByte) << c.value;
     }
     // The 6-byte value of 2^40 - 1 shows only 11 digits; the extended one shows all 13.
-    EXPECT_EQ(FixedText(1099511627775.0L, 0, 0), "1099511627775");
+    EXPECT_EQ(FixedText(Extended(1 << 20) * (1 << 20) - 1, 0, 0), "1099511627775");
 }

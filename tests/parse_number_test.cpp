@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "extended_values.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 TEST(ParseInteger, ValuesAndErrorPositions) {
@@ -57,32 +60,53 @@ TEST(ParseInteger, ValuesAndErrorPositions) {
 TEST(ParseReal, ExtendedValues) {
     struct Case {
         std::string_view text;
-        long double value;
+        Extended value; // the nearest extended real to the number written
     };
+    const Extended one_tenth = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
     const Case cases[] = {
-        {".5", 0.5L},
-        {".", 0.0L},
-        {"5.", 5.0L},
-        {"1E2", 100.0L},
-        {"1e2", 100.0L},
-        {"1E+2", 100.0L},
-        {" 2.5", 2.5L},
-        {"-1.5E-3", -0.0015L},
-        {"+.25", 0.25L},
-        {"0.1", 0.1L}, // the nearest extended real, not the double
-        {"12345678901234567890123456789", 12345678901234567890123456789.0L},
-        {"1E64", 1e64L},
-        {"1E$10", 1e16L},      // hexadecimal exponent
-        {"1E$FFFFFFFF", 0.1L}, // its upper half is negative
-        {"1E-4998", 0.0L},     // too small: zero
-        {"1E-4940", 1e-4940L}, // subnormal, kept
-        {"000.000E4998", 0.0L},
+        {".5", Ext(0.5)},
+        {".", Extended()},
+        {"5.", Extended(5)},
+        {"1E2", Extended(100)},
+        {"1e2", Extended(100)},
+        {"1E+2", Extended(100)},
+        {" 2.5", Ext(2.5)},
+        {"-1.5E-3", Extended::FromBits(0xBFF5, 0xC49BA5E353F7CED9)},
+        {"+.25", Ext(0.25)},
+        {"0.1", one_tenth}, // the nearest extended real, not the double
+        {"12345678901234567890123456789", Extended::FromBits(0x405C, 0x9F906CC91AFB26C6)},
+        {"1E64", Extended::FromBits(0x40D3, 0xC2781F49FFCFA6D5)},
+        {"1E$10", Ext(1e16)},                                        // hexadecimal exponent
+        {"1E$FFFFFFFF", one_tenth},                                  // its upper half is negative
+        {"1E-4998", Extended()},                                     // too small: zero
+        {"1E-4940", Extended::FromBits(0x0000, 0x0000000663278E62)}, // denormal, kept
+        {"000.000E4998", Extended()},
+        // Halfway between two extended reals, and a digit either side of it far down.
+        {"1.00000000000000000005421010862427522170037264004349708557128906250",
+         Extended::FromBits(0x3FFF, 0x8000000000000000)},
+        {"1.00000000000000000005421010862427522170037264004349708557128906251",
+         Extended::FromBits(0x3FFF, 0x8000000000000001)},
+        {"1.00000000000000000016263032587282566510111792013049125671386718750",
+         Extended::FromBits(0x3FFF, 0x8000000000000002)},
+        {"1.18973149535723176502E4932", Extended::FromBits(0x7FFE, 0xFFFFFFFFFFFFFFFF)}, // largest
+        {"3.6E-4951", Extended::FromBits(0x0000, 0x0000000000000001)}, // the smallest denormal
+        {"1.8E-4951", Extended()},                                     // below half of it
     };
     for (const Case& c : cases) {
-        const Parsed<long double> parsed = ParseReal<long double>(c.text);
-        EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+        const Parsed<Extended> parsed = ParseReal<Extended>(c.text);
+        EXPECT_EQ(parsed.value.SignExponent(), c.value.SignExponent()) << '"' << c.text << '"';
+        EXPECT_EQ(parsed.value.Significand(), c.value.Significand()) << '"' << c.text << '"';
         EXPECT_EQ(parsed.error, 0) << '"' << c.text << '"';
     }
+}
+
+// 10^-4940 written with 4,000 digits: a long digit string does not make a value look smaller.
+TEST(ParseReal, ExtendedLongDigitStrings) {
+    const std::string text = "1" + std::string(58, '0') + "." + std::string(3941, '0') + "E-4998";
+    const Parsed<Extended> parsed = ParseReal<Extended>(text);
+    EXPECT_EQ(parsed.error, 0);
+    EXPECT_EQ(parsed.value.SignExponent(), 0x0000);
+    EXPECT_EQ(parsed.value.Significand(), 0x0000000663278E62u);
 }
 
 // Malformed texts give the position of the first byte that does not fit, or the length + 1
@@ -118,8 +142,8 @@ TEST(ParseReal, ExtendedErrors) {
         // clang-format on
     };
     for (const Case& c : cases) {
-        const Parsed<long double> parsed = ParseReal<long double>(c.text);
-        EXPECT_EQ(parsed.value, 0.0L) << '"' << c.text << '"';
+        const Parsed<Extended> parsed = ParseReal<Extended>(c.text);
+        EXPECT_TRUE(parsed.value == Extended()) << '"' << c.text << '"';
         EXPECT_EQ(parsed.error, c.error) << '"' << c.text << '"';
     }
 }

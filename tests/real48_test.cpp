@@ -1,5 +1,7 @@
 #include "real48.h"
 
+#include "extended_values.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,15 +17,20 @@
 using testing::ExitedWithCode;
 
 namespace {
-__extension__ typedef unsigned __int128 Wide;
+using Wide = UInt128;
 
-// Values in the tables are long doubles that the 6-byte real holds exactly.
-Real48 R(long double value) {
+// Values in the tables are extended reals that the 6-byte real holds exactly.
+Real48 R(Extended value) {
     return Real48::FromExtended(value);
 }
 
-constexpr long double kSmallest = 0x1p-128L;
-constexpr long double kLargest = 0x1.fffffffffep126L;
+// Exact: every 6-byte real is a double.
+double D(Real48 value) {
+    return value.ToExtended().ToDouble();
+}
+
+const Extended kSmallest = Ext(0x1p-128);
+const Extended kLargest = Ext(0x1.fffffffffep126);
 
 Real48 Apply(char op, Real48 a, Real48 b) {
     switch (op) {
@@ -40,10 +47,10 @@ Real48 Apply(char op, Real48 a, Real48 b) {
 
 struct OperationCase {
     const char* what;
-    long double a;
+    Extended a;
     char op;
-    long double b;
-    long double expected;
+    Extended b;
+    Extended expected;
 };
 
 void ExpectResults(const std::vector<OperationCase>& cases) {
@@ -60,18 +67,18 @@ void ExpectResults(const std::vector<OperationCase>& cases) {
 TEST(Real48, DecodesStoredBits) {
     struct Case {
         std::uint64_t bits;
-        long double value;
+        Extended value;
     };
     const Case cases[] = {
-        {0x000000000000, 0.0L},         // exponent 0 is zero
-        {0x800000000000, 0.0L},         // whatever the sign
-        {0x000000000081, 1.0L},         // 2^(129-129)
-        {0x800000000081, -1.0L},        // sign in the top bit
-        {0x400000000082, 3.0L},         // fraction's top bit is one half
-        {0x000000000001, kSmallest},    // smallest magnitude
-        {0x7FFFFFFFFFFF, kLargest},     // largest
-        {0xFFFF00000081, -0x1.fffep0L}, // fraction's high bits
-        {0x1230000000000081, 1.0L},     // bits above the 48 are not part of the value
+        {0x000000000000, 0},                // exponent 0 is zero
+        {0x800000000000, 0},                // whatever the sign
+        {0x000000000081, 1},                // 2^(129-129)
+        {0x800000000081, -1},               // sign in the top bit
+        {0x400000000082, 3},                // fraction's top bit is one half
+        {0x000000000001, kSmallest},        // smallest magnitude
+        {0x7FFFFFFFFFFF, kLargest},         // largest
+        {0xFFFF00000081, -Ext(0x1.fffep0)}, // fraction's high bits
+        {0x1230000000000081, 1},            // bits above the 48 are not part of the value
     };
     for (const Case& c : cases)
         EXPECT_EQ(Real48::FromBits(c.bits).ToExtended(), c.value) << std::hex << c.bits;
@@ -87,24 +94,25 @@ TEST(Real48, IntegersAreExact) {
 
 TEST(Real48, AddAndSubtractRoundOnceHalfwayAwayFromZero) {
     ExpectResults({
-        {"halfway rounds up, not to even", 1, '+', 0x1p-40L, 1 + 0x1p-39L},
-        {"halfway, negative", -1, '+', -0x1p-40L, -1 - 0x1p-39L},
-        {"halfway as a subtraction", 1, '-', -0x1p-40L, 1 + 0x1p-39L},
-        {"halfway, both negative", -1, '-', 0x1p-40L, -1 - 0x1p-39L},
-        {"just below halfway", 1, '+', 0x1p-40L - 0x1p-79L, 1},
-        {"just above halfway", 1, '+', 0x1p-40L + 0x1p-79L, 1 + 0x1p-39L},
-        {"halfway below a power of two", 1, '-', 0x1p-41L, 1},
-        {"just beyond halfway below a power of two", 1, '-', 0x1p-41L + 0x1p-80L, 1 - 0x1p-40L},
-        {"just short of halfway below a power of two", 1, '-', 0x1p-41L - 0x1p-80L, 1},
-        {"halfway carries into the next exponent", 2 - 0x1p-39L, '+', 0x1p-40L, 2},
-        {"carry, negative", -(2 - 0x1p-39L), '-', 0x1p-40L, -2},
-        {"far smaller operand", 1, '+', 0x1p-100L, 1},
-        {"far smaller operand taken away", 1, '-', 0x1p-100L, 1},
-        {"far smaller operand first", 0x1p-100L, '-', 1, -1},
-        {"far smaller operand of the other sign", -1, '+', 0x1p-100L, -1},
-        {"exact cancellation to the last place", 1 + 0x1p-39L, '-', 1, 0x1p-39L},
-        {"equal exponents, result of the second's sign", 1.5L, '-', 1.75L, -0.25L},
-        {"equal values cancel to zero", 0.75L, '-', 0.75L, 0},
+        {"halfway rounds up, not to even", 1, '+', Ext(0x1p-40), 1 + Ext(0x1p-39)},
+        {"halfway, negative", -1, '+', -Ext(0x1p-40), -1 - Ext(0x1p-39)},
+        {"halfway as a subtraction", 1, '-', -Ext(0x1p-40), 1 + Ext(0x1p-39)},
+        {"halfway, both negative", -1, '-', Ext(0x1p-40), -1 - Ext(0x1p-39)},
+        {"just below halfway", 1, '+', Ext(0x1p-40) - Ext(0x1p-79), 1},
+        {"just above halfway", 1, '+', Ext(0x1p-40) + Ext(0x1p-79), 1 + Ext(0x1p-39)},
+        {"halfway below a power of two", 1, '-', Ext(0x1p-41), 1},
+        {"just beyond halfway below a power of two", 1, '-', Ext(0x1p-41) + Ext(0x1p-80),
+         1 - Ext(0x1p-40)},
+        {"just short of halfway below a power of two", 1, '-', Ext(0x1p-41) - Ext(0x1p-80), 1},
+        {"halfway carries into the next exponent", 2 - Ext(0x1p-39), '+', Ext(0x1p-40), 2},
+        {"carry, negative", -(2 - Ext(0x1p-39)), '-', Ext(0x1p-40), -2},
+        {"far smaller operand", 1, '+', Ext(0x1p-100), 1},
+        {"far smaller operand taken away", 1, '-', Ext(0x1p-100), 1},
+        {"far smaller operand first", Ext(0x1p-100), '-', 1, -1},
+        {"far smaller operand of the other sign", -1, '+', Ext(0x1p-100), -1},
+        {"exact cancellation to the last place", 1 + Ext(0x1p-39), '-', 1, Ext(0x1p-39)},
+        {"equal exponents, result of the second's sign", Ext(1.5), '-', Ext(1.75), -Ext(0.25)},
+        {"equal values cancel to zero", Ext(0.75), '-', Ext(0.75), 0},
         {"opposite values cancel to zero", -kLargest, '+', kLargest, 0},
         {"zero left", 0, '-', 3, -3},
         {"zero right", -3, '+', 0, -3},
@@ -116,19 +124,20 @@ TEST(Real48, AddAndSubtractRoundOnceHalfwayAwayFromZero) {
 // product rounded first to a long double (64 bits) and then to the type goes wrong.
 TEST(Real48, MultiplyRoundsOnceHalfwayAwayFromZero) {
     ExpectResults({
-        {"halfway rounds up, not to even", 1 + 0x1p-20L, '*', 1 + 0x1p-20L,
-         1 + 0x1p-19L + 0x1p-39L},
-        {"halfway, negative", -(1 + 0x1p-20L), '*', 1 + 0x1p-20L, -(1 + 0x1p-19L + 0x1p-39L)},
-        {"one below halfway in the 80th bit", 0xdbbde5c099p-39L, '*', 0x9912e36c57p-39L,
-         0x8364b4e0a4p-38L},
-        {"one below halfway, negative", -0xdbbde5c099p-39L, '*', -0x9912e36c57p-39L,
-         0x8364b4e0a4p-38L},
-        {"one above halfway in the 80th bit", 0xdf1cfb10f7p-39L, '*', 0xdf2d34b0c7p-39L,
-         0xc281a4b7dep-38L},
+        {"halfway rounds up, not to even", 1 + Ext(0x1p-20), '*', 1 + Ext(0x1p-20),
+         1 + Ext(0x1p-19) + Ext(0x1p-39)},
+        {"halfway, negative", -(1 + Ext(0x1p-20)), '*', 1 + Ext(0x1p-20),
+         -(1 + Ext(0x1p-19) + Ext(0x1p-39))},
+        {"one below halfway in the 80th bit", Ext(0xdbbde5c099p-39), '*', Ext(0x9912e36c57p-39),
+         Ext(0x8364b4e0a4p-38)},
+        {"one below halfway, negative", -Ext(0xdbbde5c099p-39), '*', -Ext(0x9912e36c57p-39),
+         Ext(0x8364b4e0a4p-38)},
+        {"one above halfway in the 80th bit", Ext(0xdf1cfb10f7p-39), '*', Ext(0xdf2d34b0c7p-39),
+         Ext(0xc281a4b7dep-38)},
         // 13367 * 164511353 = 2^41 - 1
-        {"halfway carries into the next exponent", 0x3437p-14L, '*', 0x9ce3e79p-27L, 1},
-        {"carry", 1 - 0x1p-21L, '*', 1 + 0x1p-21L, 1},
-        {"exact", -1.5L, '*', 0x1p-100L, -0x1.8p-100L},
+        {"halfway carries into the next exponent", Ext(0x3437p-14), '*', Ext(0x9ce3e79p-27), 1},
+        {"carry", 1 - Ext(0x1p-21), '*', 1 + Ext(0x1p-21), 1},
+        {"exact", -Ext(1.5), '*', Ext(0x1p-100), -Ext(0x1.8p-100)},
         {"zero", 0, '*', -kLargest, 0},
     });
 }
@@ -136,14 +145,16 @@ TEST(Real48, MultiplyRoundsOnceHalfwayAwayFromZero) {
 // A quotient is never exactly halfway; those nearly so need the full quotient.
 TEST(Real48, DivideRoundsToNearest) {
     ExpectResults({
-        {"one third", 1, '/', 3, 0xaaaaaaaaabp-41L},
-        {"minus two thirds", -2, '/', 3, -0xaaaaaaaaabp-40L},
-        {"a hair below halfway", 0xbc29121dbfp-39L, '/', 0xbf92edcf45p-39L, 0xfb7043b5c6p-40L},
-        {"a hair below halfway, negative", -0xbc29121dbfp-39L, '/', 0xbf92edcf45p-39L,
-         -0xfb7043b5c6p-40L},
-        {"a hair above halfway", 0xdd67b1e4bbp-39L, '/', 0xe13f1f65a9p-39L, 0xfba24d78b4p-40L},
-        {"just below one", 1, '/', 1 + 0x1p-39L, 1 - 0x1p-39L},
-        {"exact", 1.5L, '/', -0.75L, -2},
+        {"one third", 1, '/', 3, Ext(0xaaaaaaaaabp-41)},
+        {"minus two thirds", -2, '/', 3, -Ext(0xaaaaaaaaabp-40)},
+        {"a hair below halfway", Ext(0xbc29121dbfp-39), '/', Ext(0xbf92edcf45p-39),
+         Ext(0xfb7043b5c6p-40)},
+        {"a hair below halfway, negative", -Ext(0xbc29121dbfp-39), '/', Ext(0xbf92edcf45p-39),
+         -Ext(0xfb7043b5c6p-40)},
+        {"a hair above halfway", Ext(0xdd67b1e4bbp-39), '/', Ext(0xe13f1f65a9p-39),
+         Ext(0xfba24d78b4p-40)},
+        {"just below one", 1, '/', 1 + Ext(0x1p-39), 1 - Ext(0x1p-39)},
+        {"exact", Ext(1.5), '/', -Ext(0.75), -2},
         {"zero dividend", 0, '/', -7, 0},
     });
 }
@@ -151,25 +162,29 @@ TEST(Real48, DivideRoundsToNearest) {
 TEST(Real48, ResultsBelowTheSmallestBecomeZero) {
     ExpectResults({
         {"half the smallest", kSmallest, '/', 2, 0},
-        {"just under the smallest after rounding", kSmallest, '*', 1 - 0x1p-40L, 0},
-        {"negative", -kSmallest, '*', 0.5L, 0},
-        {"far below", 0x1p-100L, '*', -0x1p-100L, 0},
-        {"difference below the smallest", 0x1p-127L + 0x1p-166L, '-', 0x1p-127L, 0},
-        {"rounds up to the smallest", 0x1p-64L - 0x1p-85L, '*', 0x1p-64L + 0x1p-85L, kSmallest},
+        {"just under the smallest after rounding", kSmallest, '*', 1 - Ext(0x1p-40), 0},
+        {"negative", -kSmallest, '*', Ext(0.5), 0},
+        {"far below", Ext(0x1p-100), '*', -Ext(0x1p-100), 0},
+        {"difference below the smallest", Ext(0x1p-127) + Ext(0x1p-166), '-', Ext(0x1p-127), 0},
+        {"rounds up to the smallest", Ext(0x1p-64) - Ext(0x1p-85), '*', Ext(0x1p-64) + Ext(0x1p-85),
+         kSmallest},
         {"the smallest itself", kSmallest, '*', 1, kSmallest},
     });
 }
 
 TEST(Real48, ResultsAboveTheLargestFailWith205) {
     const std::function<Real48()> overflows[] = {
-        [] { return R(kLargest) + R(kLargest); }, [] { return R(-kLargest) - R(kLargest); },
-        [] { return R(kLargest) + R(0x1p86L); }, // halfway above the largest rounds away
-        [] { return R(kLargest) * R(2); },        [] { return R(0x1p64L) * R(-0x1p64L); },
-        [] { return R(kLargest) / R(0.5L); },     [] { return R(1) / R(kSmallest); },
+        [] { return R(kLargest) + R(kLargest); },
+        [] { return R(-kLargest) - R(kLargest); },
+        [] { return R(kLargest) + R(Ext(0x1p86)); }, // halfway above the largest rounds away
+        [] { return R(kLargest) * R(2); },
+        [] { return R(Ext(0x1p64)) * R(-Ext(0x1p64)); },
+        [] { return R(kLargest) / R(Ext(0.5)); },
+        [] { return R(1) / R(kSmallest); },
     };
     for (const auto& overflow : overflows) EXPECT_EXIT(overflow(), ExitedWithCode(205), "");
-    EXPECT_EQ((R(kLargest) + R(0x1p86L - 0x1p46L)).ToExtended(), kLargest); // below halfway
-    EXPECT_EQ((R(0x1p126L) * R(2 - 0x1p-39L)).ToExtended(), kLargest);
+    EXPECT_EQ((R(kLargest) + R(Ext(0x1p86) - Ext(0x1p46))).ToExtended(), kLargest); // below halfway
+    EXPECT_EQ((R(Ext(0x1p126)) * R(2 - Ext(0x1p-39))).ToExtended(), kLargest);
 }
 
 TEST(Real48, DivisionByZeroFailsWith200) {
@@ -182,69 +197,70 @@ TEST(Real48, DivisionByZeroFailsWith200) {
 
 TEST(Real48, FromExtendedRoundsToNearest) {
     struct Case {
-        long double value;
-        long double expected;
+        Extended value;
+        Extended expected;
     };
     const Case cases[] = {
-        {1 + 0x1p-40L, 1 + 0x1p-39L}, // halfway away from zero
-        {-(1 + 0x1p-40L), -(1 + 0x1p-39L)},
-        {1 + 0x1p-40L - 0x1p-63L, 1}, // last bit of the extended real
-        {-(1 + 0x1p-40L + 0x1p-63L), -(1 + 0x1p-39L)},
-        {2 - 0x1p-40L, 2}, // carry into the next exponent
-        {std::numbers::pi_v<long double>, 0xc90fdaa221p-38L},
-        {0.1L, 0xcccccccccdp-43L},
+        {1 + Ext(0x1p-40), 1 + Ext(0x1p-39)}, // halfway away from zero
+        {-(1 + Ext(0x1p-40)), -(1 + Ext(0x1p-39))},
+        {1 + Ext(0x1p-40) - Ext(0x1p-63), 1}, // last bit of the extended real
+        {-(1 + Ext(0x1p-40) + Ext(0x1p-63)), -(1 + Ext(0x1p-39))},
+        {2 - Ext(0x1p-40), 2}, // carry into the next exponent
+        {kPi, Ext(0xc90fdaa221p-38)},
+        {Extended(1) / Extended(10), Ext(0xcccccccccdp-43)},
         {kLargest, kLargest},
-        {kLargest + 0x1p85L, kLargest},     // short of halfway above
-        {0x1p-129L, 0},                     // below the smallest
-        {kSmallest - 0x1p-170L, kSmallest}, // rounds up to the smallest
-        {std::numeric_limits<long double>::denorm_min(), 0},
-        {-0.0L, 0},
+        {kLargest + Ext(0x1p85), kLargest},     // short of halfway above
+        {Ext(0x1p-129), 0},                     // below the smallest
+        {kSmallest - Ext(0x1p-170), kSmallest}, // rounds up to the smallest
+        {Extended::FromBits(0, 1), 0},          // the smallest denormal
+        {-Ext(0.0), 0},
     };
     for (const Case& c : cases) {
         const Real48 result = Real48::FromExtended(c.value);
-        EXPECT_EQ(result.ToExtended(), c.expected) << static_cast<double>(c.value);
+        EXPECT_EQ(result.ToExtended(), c.expected) << testing::PrintToString(c.value);
         if (c.expected == 0) {
-            EXPECT_EQ(result.Bits(), 0u) << static_cast<double>(c.value);
+            EXPECT_EQ(result.Bits(), 0u) << testing::PrintToString(c.value);
         }
     }
 
-    const long double too_large[] = {kLargest + 0x1p86L,
-                                     0x1p127L,
-                                     -0x1p127L,
-                                     std::numeric_limits<long double>::max(),
-                                     std::numeric_limits<long double>::infinity(),
-                                     -std::numeric_limits<long double>::infinity()};
-    for (const long double value : too_large)
+    const Extended too_large[] = {kLargest + Ext(0x1p86),
+                                  Ext(0x1p127),
+                                  -Ext(0x1p127),
+                                  Extended::FromBits(0x7FFE, ~std::uint64_t{0}),
+                                  Extended::FromBits(0x7FFF, std::uint64_t{1} << 63),
+                                  Extended::FromBits(0xFFFF, std::uint64_t{1} << 63)};
+    for (const Extended value : too_large)
         EXPECT_EXIT(Real48::FromExtended(value), ExitedWithCode(205), "")
-            << static_cast<double>(value);
-    EXPECT_EXIT(Real48::FromExtended(std::numeric_limits<long double>::quiet_NaN()),
+            << testing::PrintToString(value);
+    EXPECT_EXIT(Real48::FromExtended(Extended::FromBits(0x7FFF, std::uint64_t{3} << 62)),
                 ExitedWithCode(207), "");
 }
 
 TEST(Real48, TruncTowardZeroWithin32Bits) {
     struct Case {
-        long double value;
+        Extended value;
         std::int32_t expected;
     };
     const Case cases[] = {
         {0, 0},
-        {0.75L, 0},
-        {-0.75L, 0},
+        {Ext(0.75), 0},
+        {-Ext(0.75), 0},
         {kSmallest, 0},
-        {2.5L, 2},
-        {-2.5L, -2},
-        {0x1p31L - 0x1p-8L, INT_MAX},
-        {-(0x1p31L - 0x1p-8L), -INT_MAX},
-        {0x1p31L - 1, INT_MAX},
-        {0x1p30L + 0.5L, 1 << 30},
+        {Ext(2.5), 2},
+        {-Ext(2.5), -2},
+        {Ext(0x1p31) - Ext(0x1p-8), INT_MAX},
+        {-(Ext(0x1p31) - Ext(0x1p-8)), -INT_MAX},
+        {Ext(0x1p31) - 1, INT_MAX},
+        {Ext(0x1p30) + Ext(0.5), 1 << 30},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(R(c.value).Trunc(), c.expected) << static_cast<double>(c.value);
+        EXPECT_EQ(R(c.value).Trunc(), c.expected) << testing::PrintToString(c.value);
 
     // Magnitude 2^31 or more cannot be truncated, the most negative 32-bit value included.
-    const long double too_large[] = {0x1p31L, -0x1p31L, 0x1p31L + 0.5L, -0x1p40L, kLargest};
-    for (const long double value : too_large)
-        EXPECT_EXIT(R(value).Trunc(), ExitedWithCode(207), "") << static_cast<double>(value);
+    const Extended too_large[] = {Ext(0x1p31), -Ext(0x1p31), Ext(0x1p31) + Ext(0.5), -Ext(0x1p40),
+                                  kLargest};
+    for (const Extended value : too_large)
+        EXPECT_EXIT(R(value).Trunc(), ExitedWithCode(207), "") << testing::PrintToString(value);
 }
 
 TEST(Real48, ComparesByValue) {
@@ -252,17 +268,17 @@ TEST(Real48, ComparesByValue) {
     const Real48 ordered[] = {
         R(-kLargest),
         R(-2),
-        R(-(1 + 0x1p-39L)),
+        R(-(1 + Ext(0x1p-39))),
         R(-1),
-        R(-(1 - 0x1p-40L)),
+        R(-(1 - Ext(0x1p-40))),
         R(-kSmallest),
         Real48(),
         R(kSmallest),
-        R(0.5L),
-        R(1 - 0x1p-40L),
+        R(Ext(0.5)),
+        R(1 - Ext(0x1p-40)),
         R(1),
-        R(1 + 0x1p-39L),
-        R(1.5L),
+        R(1 + Ext(0x1p-39)),
+        R(Ext(1.5)),
         R(2),
         R(kLargest),
     };
@@ -285,16 +301,15 @@ TEST(Real48, ComparesByValue) {
 }
 
 TEST(Real48, NegationFlipsTheSignOfNonZeroValues) {
-    EXPECT_EQ((-R(1.5L)).ToExtended(), -1.5L);
+    EXPECT_EQ((-R(Ext(1.5))).ToExtended(), -Ext(1.5));
     EXPECT_EQ((-R(-kLargest)).ToExtended(), kLargest);
     EXPECT_EQ((-Real48()).Bits(), 0u);
     EXPECT_EQ((-Real48::FromBits(0x800000000000)).Bits(), 0u);
 }
 
 TEST(Real48, PiIsTheNearestValueToPi) {
-    const long double pi = std::numbers::pi_v<long double>;
-    const long double last_place = 0x1p-38L; // of values from 2 to 4
-    const long double error = std::fabs(Pi().ToExtended() - pi);
+    const Extended last_place = Ext(0x1p-38); // of values from 2 to 4
+    const Extended error = Abs(Pi().ToExtended() - kPi);
     EXPECT_LT(error, last_place / 2);
     EXPECT_EQ(Pi().Bits() & 0xFF, 0x82u);
 }
@@ -302,8 +317,13 @@ TEST(Real48, PiIsTheNearestValueToPi) {
 TEST(Real48, SineAndCosineAreExactlyZeroAtTheTypesPi) {
     const Real48 half_pi = Pi() / 2;
     const Real48 zeros[] = {
-        Sin(Real48()), Sin(Pi()),     Sin(-Pi()), Sin(Pi() * R(0x1p60L)), Sin(Pi() * R(-0x1p100L)),
-        Cos(half_pi),  Cos(-half_pi),
+        Sin(Real48()),
+        Sin(Pi()),
+        Sin(-Pi()),
+        Sin(Pi() * R(Ext(0x1p60))),
+        Sin(Pi() * R(-Ext(0x1p100))),
+        Cos(half_pi),
+        Cos(-half_pi),
     };
     for (const Real48 zero : zeros) EXPECT_EQ(zero.Bits(), 0u);
     EXPECT_EQ(Sin(half_pi).ToExtended(), 1);
@@ -315,25 +335,26 @@ TEST(Real48, SineReducesByTheTypesPi) {
     const Real48 one = R(1);
     EXPECT_EQ(Sin(Pi() - one), Sin(one)); // sin(pi - x) = sin x
     EXPECT_EQ(Sin(one - Pi()), -Sin(one));
-    EXPECT_EQ(Sin(Pi() * R(0x1p20L) + one), Sin(one)); // exact sum, even multiple
-    EXPECT_EQ(Sin(Pi() * R(0x1p20L) - one), -Sin(one));
-    EXPECT_EQ(Sin(Pi() * R(-0x1p30L) + R(0.25L)), Sin(R(0.25L)));
+    EXPECT_EQ(Sin(Pi() * R(Ext(0x1p20)) + one), Sin(one)); // exact sum, even multiple
+    EXPECT_EQ(Sin(Pi() * R(Ext(0x1p20)) - one), -Sin(one));
+    EXPECT_EQ(Sin(Pi() * R(-Ext(0x1p30)) + R(Ext(0.25))), Sin(R(Ext(0.25))));
 }
 
+// Against the C library's double sine and cosine, far more precise than the type.
 TEST(Real48, SineAndCosineWithinTheLastPlace) {
-    const long double arguments[] = {0x1p-100L, 0.001L, 0.25L, -0.5L, 1, 1.25L, -1.5L, 1.5703125L};
-    const long double pi_error = std::fabs(Pi().ToExtended() - std::numbers::pi_v<long double>);
-    for (const long double argument : arguments) {
-        const Real48 x = R(argument);
-        const long double sine = std::sin(x.ToExtended());
-        const long double sine_place = std::ldexp(1.0L, std::ilogb(sine) - 39);
-        EXPECT_LE(std::fabs(Sin(x).ToExtended() - sine), sine_place) << argument;
+    const double arguments[] = {0x1p-100, 0.001, 0.25, -0.5, 1, 1.25, -1.5, 1.5703125};
+    const double pi_error = Abs(Pi().ToExtended() - kPi).ToDouble();
+    for (const double argument : arguments) {
+        const Real48 x = R(Ext(argument));
+        const double sine = std::sin(D(x));
+        const double sine_place = std::ldexp(1.0, std::ilogb(sine) - 39);
+        EXPECT_LE(std::fabs(D(Sin(x)) - sine), sine_place) << argument;
         // The cosine is the sine at Pi()/2 - x, so it also carries the gap between Pi() and pi;
         // for x >= 0 that difference stays below 2, where its own rounding is negligible.
         if (argument < 0) continue;
-        const long double cosine = std::cos(x.ToExtended());
-        const long double cosine_place = std::ldexp(1.0L, std::ilogb(cosine) - 39);
-        EXPECT_LE(std::fabs(Cos(x).ToExtended() - cosine), cosine_place + pi_error / 2) << argument;
+        const double cosine = std::cos(D(x));
+        const double cosine_place = std::ldexp(1.0, std::ilogb(cosine) - 39);
+        EXPECT_LE(std::fabs(D(Cos(x)) - cosine), cosine_place + pi_error / 2) << argument;
     }
 }
 
@@ -363,7 +384,7 @@ int CompareScaled(Wide n, int shift, Wide m) {
 // Whether result is the 6-byte real nearest to exact, halfway cases away from zero: checked by
 // placing exact between the midpoints to result's neighbours, without any rounding.
 testing::AssertionResult IsNearest(Real48 result, const Exact& exact) {
-    const long double value = result.ToExtended();
+    const double value = D(result);
     if (exact.numerator == 0) {
         if (result.Bits() == 0) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "exact zero, got " << static_cast<double>(value);
@@ -408,8 +429,8 @@ Operand RandomOperand(std::mt19937_64& random, int exponent_span) {
     significand |= std::uint64_t{1} << 39;
     const bool negative = random() & 1;
     const int exponent = static_cast<int>(random() % (2 * exponent_span + 1)) - exponent_span - 39;
-    const long double magnitude = std::ldexp(static_cast<long double>(significand), exponent);
-    return {negative, significand, exponent, R(negative ? -magnitude : magnitude)};
+    const double magnitude = std::ldexp(static_cast<double>(significand), exponent);
+    return {negative, significand, exponent, R(Ext(negative ? -magnitude : magnitude))};
 }
 } // namespace
 
@@ -420,9 +441,7 @@ TEST(Real48, RandomOperationsAreCorrectlyRounded) {
         // Exponents up to 40 apart each way keep every result inside the type, and sums whose
         // operands lie more than 64 places apart are among them.
         const Operand a = RandomOperand(random, 40), b = RandomOperand(random, 40);
-        const std::string operands = std::to_string(static_cast<double>(a.value.ToExtended())) +
-                                     ", " +
-                                     std::to_string(static_cast<double>(b.value.ToExtended()));
+        const std::string operands = std::to_string(D(a.value)) + ", " + std::to_string(D(b.value));
 
         for (const bool subtract : {false, true}) {
             const bool b_negative = b.negative != subtract;

@@ -6,15 +6,18 @@
 #if defined(__x86_64__) && LDBL_MANT_DIG == 64
 #define X87_LONG_DOUBLE 1
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "extended.h"
 #include "extended_bits.h"
-#include "real48.h"
+#include "number_form.h"
+#include "number_text.h"
 
 namespace x87 {
 
@@ -100,6 +103,37 @@ inline std::string ConversionDisagreement(std::uint64_t double_bits, std::int32_
         return "FromDouble of " + std::to_string(double_bits);
     if (!SameBits(Extended(integer), FromHardware(static_cast<long double>(integer))))
         return "conversion of " + std::to_string(integer);
+    return "";
+}
+
+// The 18 significant digits that the fixed notation rounds from, against the C library's
+// correctly rounded "%.17Le", shown in full through FixedText for magnitudes of 0.1 and more.
+inline std::string DigitsDisagreement(Extended a) {
+    const long double x = std::fabs(ToHardware(a));
+    if (std::isnan(x) || std::isinf(x) || x < 0.1L) return "";
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%.17Le", x);
+    const std::string digits = reference[0] + std::string(reference + 2, 17);
+    const int exponent = std::atoi(reference + 20);
+    std::string expected;
+    if (exponent >= 17) {
+        expected = digits + std::string(exponent - 17, '0');
+    } else {
+        expected = (exponent < 0 ? "0" : digits.substr(0, exponent + 1)) + "." +
+                   digits.substr(exponent + 1);
+    }
+    const std::string got = FixedText(Abs(a), 0, std::max(17 - exponent, 0));
+    if (got != expected) return "digits of " + Show(a) + ": " + got + ", library " + expected;
+    return "";
+}
+
+// The nearest extended real to a decimal number, against the C library's strtold.
+inline std::string DecimalDisagreement(const std::string& digits, int scale) {
+    const std::string text = digits + "e" + std::to_string(scale);
+    const Extended software = DecimalValue(digits, scale);
+    const Extended hardware = FromHardware(std::strtold(text.c_str(), nullptr));
+    if (!SameBits(software, hardware))
+        return text + ": " + Show(software) + ", library " + Show(hardware);
     return "";
 }
 

@@ -12,6 +12,7 @@
 #include "check.h"
 #include "number_text.h"
 #include "output.h"
+#include "x87_differential.h"
 
 namespace {
 #ifdef REAL48_ENGINE
@@ -22,37 +23,37 @@ constexpr long double kDigitError = 1e-10L;
 // Halfway values j / 2^k whose digits all fit into the 11 shown.
 constexpr int kHalfwayPowers = 8, kHalfwayBits = 10;
 long double Widen(Real48 x) {
-    return x.ToExtended();
+    return x87::ToHardware(x.ToExtended());
 }
 Real48 AnyValue(FuzzedDataProvider& data) {
     return Real48::FromBits(data.ConsumeIntegral<std::uint64_t>() & 0xFFFFFFFFFFFF);
 }
 Real48 Make(long double exact) {
-    return Real48::FromExtended(exact);
+    return Real48::FromExtended(x87::FromHardware(exact));
 }
 bool ShowsMinus(Real48 x) {
-    return x.ToExtended() < 0;
+    return x < Real48();
 }
 #else
-using Real = long double;
+using Real = Extended;
 constexpr int kMostDecimals = 18;
 constexpr long double kDigitError = 1e-17L; // 18 digits rounded
 constexpr int kHalfwayPowers = 13, kHalfwayBits = 20;
-long double Widen(long double x) {
-    return x;
+long double Widen(Extended x) {
+    return x87::ToHardware(x);
 }
 // Below 10^36, where the extended engine keeps to fixed notation.
-long double AnyValue(FuzzedDataProvider& data) {
+Extended AnyValue(FuzzedDataProvider& data) {
     const long double magnitude =
         std::ldexp(static_cast<long double>(data.ConsumeIntegral<std::uint64_t>()),
                    data.ConsumeIntegralInRange(-16500, 55));
-    return data.ConsumeBool() ? -magnitude : magnitude;
+    return x87::FromHardware(data.ConsumeBool() ? -magnitude : magnitude);
 }
-long double Make(long double exact) {
-    return exact;
+Extended Make(long double exact) {
+    return x87::FromHardware(exact);
 }
-bool ShowsMinus(long double x) {
-    return std::signbit(x);
+bool ShowsMinus(Extended x) {
+    return SignBit(x);
 }
 #endif
 

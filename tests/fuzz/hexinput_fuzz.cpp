@@ -12,6 +12,7 @@
 #include "hexinput.h"
 #include "number_text.h"
 #include "output.h"
+#include "x87_differential.h"
 
 namespace {
 const char* const kMessages[] = {
@@ -27,7 +28,7 @@ struct Reading {
 };
 
 Reading Read(const std::string& text) {
-    const long double degrees = Hexinput(text).ToExtended();
+    const long double degrees = x87::ToHardware(Hexinput(text).ToExtended());
     return {degrees, TakeOutput()};
 }
 
@@ -43,8 +44,8 @@ std::string WithoutBlanks(const std::string& text) {
 bool EndsTheRun(const std::string& compact) {
     const std::size_t point = compact.find('.');
     if (point == std::string::npos || compact.size() <= point + 5) return false;
-    const Parsed<long double> fraction = ParseReal<long double>("." + compact.substr(point + 5));
-    return fraction.error == 0 && std::fabs(fraction.value) >= 1e38L;
+    const Parsed<Extended> fraction = ParseReal<Extended>("." + compact.substr(point + 5));
+    return fraction.error == 0 && std::fabs(x87::ToHardware(fraction.value)) >= 1e38L;
 }
 
 void CheckAnyText(const std::string& text) {

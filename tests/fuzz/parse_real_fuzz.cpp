@@ -11,6 +11,7 @@
 
 #include "check.h"
 #include "number_text.h"
+#include "x87_differential.h"
 
 namespace {
 #ifdef REAL48_ENGINE
@@ -20,16 +21,16 @@ constexpr long double kLargest = 0x1.fffffffffep126L;
 constexpr long double kSmallestChecked = 1e-37L; // a little above the smallest 6-byte real
 constexpr long double kRounding = 0x1p-39L;      // relative error of one rounded step, doubled
 long double Widen(Real48 x) {
-    return x.ToExtended();
+    return x87::ToHardware(x.ToExtended());
 }
 #else
-using Real = long double;
+using Real = Extended;
 constexpr std::int64_t kLargestExponent = 4998;
 constexpr long double kLargest = LDBL_MAX;
 constexpr long double kSmallestChecked = LDBL_MIN;
 constexpr long double kRounding = 0x1p-63L;
-long double Widen(long double x) {
-    return x;
+long double Widen(Extended x) {
+    return x87::ToHardware(x);
 }
 #endif
 

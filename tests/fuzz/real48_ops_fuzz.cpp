@@ -12,6 +12,7 @@
 
 #include "check.h"
 #include "real48.h"
+#include "x87_differential.h"
 
 namespace {
 using Wide = __int128;
@@ -144,7 +145,7 @@ void CheckArithmetic(FuzzedDataProvider& data) {
                (unsigned long long)b);
     FUZZ_CHECK((x > y) == (vx > vy), "%012llx > %012llx", (unsigned long long)a,
                (unsigned long long)b);
-    FUZZ_CHECK((-x).ToExtended() == -vx, "-%012llx", (unsigned long long)a);
+    FUZZ_CHECK(x87::ToHardware((-x).ToExtended()) == -vx, "-%012llx", (unsigned long long)a);
 
     const std::uint64_t minus_b = b ^ (std::uint64_t{1} << 47);
     if (const Rounded sum = ExactSum(a, b); sum.bits) ExpectRounded("+", a, b, x + y, sum);
@@ -169,11 +170,11 @@ void CheckConversions(FuzzedDataProvider& data) {
         const auto whole = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
         if (const Rounded want = Round(value < 0, whole, power - 64); want.bits)
             ExpectRounded("FromExtended", whole, static_cast<std::uint64_t>(power),
-                          Real48::FromExtended(value), want);
+                          Real48::FromExtended(x87::FromHardware(value)), want);
     }
 
     const auto integer = data.ConsumeIntegral<std::int32_t>();
-    FUZZ_CHECK(Real48(integer).ToExtended() == integer, "Real48(%d)", integer);
+    FUZZ_CHECK(Real48(integer).ToExtended() == Extended(integer), "Real48(%d)", integer);
 
     const std::uint64_t bits = data.ConsumeIntegral<std::uint64_t>() & kBits;
     // Magnitudes from 2^31 on cannot be truncated, -2^31 itself included.
