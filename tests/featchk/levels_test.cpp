@@ -62,7 +62,9 @@ std::string GoodRecord() {
     std::string record = Random(3) == 0 ? std::to_string(Random(100000)) + "," : "";
     record += '"' + std::string(Random(30), 'n');
     if (Random(4) == 0) record += ", no.";
-    record += "\",-" + std::to_string(Random(90)) + ".5," + std::to_string(Random(180)) + ",PEAK,";
+    // Appended piece by piece: "text" + std::string&& sets off a false warning of GCC 12 on s390x.
+    record += "\",-";
+    record += std::to_string(Random(90)) + ".5," + std::to_string(Random(180)) + ",PEAK,";
     return record + std::string(Random(12), '7');
 }
 
