@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "cp437.h"
 #include "number_text.h"
@@ -16,15 +17,17 @@ bool ActsAsOnTheConsole(unsigned char byte) {
 }
 } // namespace
 
-void OutputStream::Open(int fd, char* buffer, std::size_t capacity, bool break_shows) {
+void OutputStream::Open(int fd, char* buffer, std::size_t capacity, bool break_shows, char* spare) {
     fd_ = fd;
     buffer_ = buffer;
+    spare_ = spare;
     capacity_ = capacity;
     break_shows_ = break_shows;
     struct stat status;
     each_statement_ = fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
     if (isatty(fd)) shown_ = LocaleIsUtf8() ? Shown::kUtf8Glyphs : Shown::kAscii;
     in_place_ = !each_statement_;
+    if (each_statement_) spare_ = nullptr;
 }
 
 void OutputStream::AppendRest(std::string_view bytes, bool data) {
@@ -39,7 +42,7 @@ void OutputStream::AppendRest(std::string_view bytes, bool data) {
         std::memcpy(buffer_ + used, bytes.data(), room);
         bytes.remove_prefix(room);
         Commit(capacity_);
-        Flush();
+        Flush(true);
         used = 0;
     }
     if (pending_ == 0) {
@@ -66,7 +69,7 @@ void OutputStream::AppendShown(std::string_view bytes, bool data) {
             if (break_shows_ && !held) HoldBreak();
             held = true;
             Commit(used);
-            if (Flush() != 0) break;
+            if (Flush(true) != 0) break;
             used = 0;
         }
         std::memcpy(buffer_ + used, shown.data(), shown.size());
@@ -76,22 +79,33 @@ void OutputStream::AppendShown(std::string_view bytes, bool data) {
     if (break_shows_ && held) ReleaseBreak();
 }
 
-int OutputStream::Flush() {
+// Called with the break held. With a spare buffer and more to come, the buffer goes to the
+// background once the one before is written; else it is written here.
+int OutputStream::Flush(bool going_on) {
     const std::size_t used = used_.load(std::memory_order_relaxed);
-    if (pending_ == 0 && used > 0) pending_ = WriteAll(fd_, buffer_, used);
+    if (pending_ == 0) pending_ = background_.Wait();
+    if (pending_ == 0 && used > 0) {
+        if (going_on && spare_ != nullptr && background_.Start(fd_, buffer_, used))
+            std::swap(buffer_, spare_);
+        else
+            pending_ = WriteAll(fd_, buffer_, used);
+    }
     Commit(0);
     return pending_;
 }
 
-int OutputStream::HandOn() {
+int OutputStream::HandOn(bool going_on) {
     if (break_shows_) HoldBreak();
-    Flush();
+    Flush(going_on);
     if (break_shows_) ReleaseBreak();
     return pending_;
 }
 
 void OutputStream::HandOnAtBreak() {
-    Flush();
+    if (pending_ == 0) pending_ = background_.WaitAtSignal();
+    const std::size_t used = used_.load(std::memory_order_relaxed);
+    if (pending_ == 0 && used > 0) WriteAll(fd_, buffer_, used);
+    Commit(0);
 }
 
 int WriteAll(int fd, const char* data, std::size_t size) {

@@ -23,13 +23,16 @@
 #include <source_location>
 #include <string_view>
 
+#include "background_write.h"
 #include "run.h"
 
 class OutputStream {
   public:
     // Writes to fd through buffer[0, capacity). With break_shows, a keyboard break hands on the
-    // pieces already appended (RunEnd::at_break calls HandOnAtBreak).
-    void Open(int fd, char* buffer, std::size_t capacity, bool break_shows);
+    // pieces already appended (RunEnd::at_break calls HandOnAtBreak). With a spare buffer of the
+    // same capacity, a file or a pipe is handed each full buffer by a thread of its own while the
+    // other fills: the bytes, and where a refused write ends them, stay the same.
+    void Open(int fd, char* buffer, std::size_t capacity, bool break_shows, char* spare = nullptr);
 
     // The program's own text.
     void Put(std::string_view text) { Append(text, false); }
@@ -46,15 +49,16 @@ class OutputStream {
     // keyboard break.
     char* Room(std::size_t size) {
         if (!in_place_) return nullptr;
-        if (used_.load(std::memory_order_relaxed) + size > capacity_) HandOn();
+        if (used_.load(std::memory_order_relaxed) + size > capacity_) HandOn(true);
         return pending_ == 0 ? buffer_ + used_.load(std::memory_order_relaxed) : nullptr;
     }
     void Take(std::size_t size) {
         used_.store(used_.load(std::memory_order_relaxed) + size, std::memory_order_release);
     }
 
-    // Hands on everything appended; returns the pending failure code, else 0.
-    int HandOn();
+    // Hands on everything appended; returns the pending failure code, else 0. Only to go on
+    // appending may the writing go on in the background.
+    int HandOn(bool going_on = false);
     // The same inside the keyboard break's signal handler, a failure ignored.
     void HandOnAtBreak();
 
@@ -74,11 +78,13 @@ class OutputStream {
     }
     void AppendRest(std::string_view bytes, bool data);
     void AppendShown(std::string_view bytes, bool data);
-    int Flush();
+    int Flush(bool going_on);
     void Commit(std::size_t used) { used_.store(used, std::memory_order_release); }
 
     int fd_ = -1;
     char* buffer_ = nullptr;
+    char* spare_ = nullptr; // while the buffer before is written in the background
+    BackgroundWrite background_;
     std::size_t capacity_ = 0;
     // Read by the keyboard break's handler: bytes below it are whole items.
     std::atomic<std::size_t> used_ = 0;

@@ -78,3 +78,13 @@ void BlockSignals() {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, nullptr);
 }
+
+bool StartQuietThread(pthread_t& thread, void* (*routine)(void*), void* argument) {
+    // The new thread inherits the mask in force while it is created.
+    sigset_t all, kept;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &kept);
+    const bool started = pthread_create(&thread, nullptr, routine, argument) == 0;
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+    return started;
+}

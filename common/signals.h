@@ -10,6 +10,8 @@
 // The routines run inside a signal handler: they may use async-signal-safe calls only.
 #pragma once
 
+#include <pthread.h>
+
 using SignalRoutine = void (*)();
 
 // Ignores SIGPIPE and SIGXFSZ and makes on_break the keyboard break.
@@ -21,3 +23,7 @@ void CatchLeaving(SignalRoutine give_back, SignalRoutine take_again);
 
 // Blocks every signal that can be blocked, so that the end of the run goes through undisturbed.
 void BlockSignals();
+
+// Starts routine(argument) on a thread of its own that takes no signal, so that every signal lands
+// on the threads the program started with; false when no thread could be started.
+bool StartQuietThread(pthread_t& thread, void* (*routine)(void*), void* argument = nullptr);

@@ -4,6 +4,7 @@
 // there is one (64-bit targets) and PortableUInt128 elsewhere (32-bit targets). The class is
 // compiled everywhere so that its tests can check it against the compiler's type.
 
+#include <bit>
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -127,16 +128,48 @@ class PortableUInt128 {
         return high_ != 0 ? width + 64 : width;
     }
 
+    // high:low divided by a divisor above high, in two steps of 32 quotient bits, each
+    // estimated from the divisor's leading 32 bits and corrected (at most twice); the remainder
+    // through the last argument.
+    static constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low,
+                                              std::uint64_t divisor, std::uint64_t& remainder) {
+        constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
+        const int shift = std::countl_zero(divisor); // normalised: the divisor's top bit set
+        divisor <<= shift;
+        const std::uint64_t divisor_high = divisor >> 32, divisor_low = divisor & (kDigit - 1);
+        const std::uint64_t top = shift == 0 ? high : high << shift | low >> (64 - shift);
+        low <<= shift;
+        // One quotient digit of (rest:next) / divisor, where rest < divisor.
+        auto digit = [&](std::uint64_t rest, std::uint64_t next) {
+            std::uint64_t q = rest / divisor_high;
+            std::uint64_t r = rest - q * divisor_high;
+            while (q >= kDigit || q * divisor_low > (r << 32 | next)) {
+                --q;
+                r += divisor_high;
+                if (r >= kDigit) break;
+            }
+            return q;
+        };
+        const std::uint64_t q1 = digit(top, low >> 32);
+        const std::uint64_t middle = (top << 32 | low >> 32) - q1 * divisor;
+        const std::uint64_t q0 = digit(middle, low & (kDigit - 1));
+        remainder = ((middle << 32 | (low & (kDigit - 1))) - q0 * divisor) >> shift;
+        return q1 << 32 | q0;
+    }
+
     // The quotient, and the remainder through the last argument; division by zero is undefined,
     // as for the built-in type.
     static constexpr PortableUInt128 Divide(PortableUInt128 a, PortableUInt128 b,
                                             PortableUInt128& remainder) {
-        if (a.high_ == 0 && b.high_ == 0) {
-            remainder = a.low_ % b.low_;
-            return a.low_ / b.low_;
+        if (b.high_ == 0) {
+            const std::uint64_t high = a.high_ / b.low_;
+            std::uint64_t rest = 0;
+            const std::uint64_t low = DivideWide(a.high_ % b.low_, a.low_, b.low_, rest);
+            remainder = rest;
+            return Halves(high, low);
         }
-        // Long division, one quotient bit per step, from the divisor aligned under the
-        // dividend's leading bit.
+        // A divisor of 65 bits or more: a quotient of at most 64 bits, by long division, one
+        // bit per step, from the divisor aligned under the dividend's leading bit.
         PortableUInt128 quotient;
         remainder = a;
         if (a < b) return quotient;

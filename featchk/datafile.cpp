@@ -5,10 +5,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "run.h"
+#include "signals.h"
 #include "well_formed.h"
 
 namespace {
@@ -22,9 +25,14 @@ constexpr Location kReadFailed{0x0001, 0x0020};
 constexpr Location kCloseFailed{0x0001, 0x0030};
 
 int file = -1;
-char block[kBlockSize];
+// A few blocks, so that the next ones can be read while one is checked (see ReadAhead).
+constexpr std::size_t kRingSize = 4;
+char blocks[kRingSize][kBlockSize];
+char* block = blocks[0];
 std::size_t at = 0; // the unread data is block[at, end)
 std::size_t end = 0;
+bool started = false;         // the first block has been read
+int read_error = 0;           // of a block read ahead, once its data has been checked
 bool last_block = false;      // 0x1A or the physical end has been reached: nothing more is read
 bool skip_line_feed = false;  // the previous record ended with a carriage return
 std::size_t sweep_from = 0;   // where the next sweep over well-formed lines may start
@@ -53,10 +61,135 @@ int OpenMatching() {
     return open(chosen, O_RDONLY | O_CLOEXEC);
 }
 
+// A regular file longer than a block is read ahead: a helper thread and the checking thread
+// both read the blocks after the one being checked into the ring, each taking the next block
+// nobody has taken, so that the kernel's copy of the file runs on two processors at once. The
+// records are still checked one after the other, each block in turn, and a block's read failure
+// is reported when the checking reaches it. Blocks are numbered from the first, which the plain
+// read filled into blocks[0]; block n > 0 lies at origin + (n - 1) * kBlockSize.
+struct Filled {
+    std::uint64_t number = UINT64_MAX; // the block the ring slot holds
+    std::size_t size = 0;              // of the data, up to a 0x1A
+    int error = 0;                     // of a failed read after the data
+};
+struct ReadAhead {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t filled = PTHREAD_COND_INITIALIZER; // a block came in
+    pthread_cond_t freed = PTHREAD_COND_INITIALIZER;  // a slot was freed, or stop was set
+    pthread_t helper{};
+    bool running = false;
+    bool stop = false;
+    off_t origin = 0;
+    std::uint64_t current = 0;       // the block being checked; its slot is in use
+    std::uint64_t next = 1;          // the next block nobody has taken
+    std::uint64_t last = UINT64_MAX; // the block the data ends in, once a read has found it
+    Filled slots[kRingSize];
+} ahead;
+
+bool MayTake() {
+    return ahead.next <= ahead.last && ahead.next < ahead.current + kRingSize;
+}
+
+// Reads block number n whole, short only where the data ends, and stores it: the lock is held
+// on entry and on return, not during the read.
+void Fill(std::uint64_t n) {
+    pthread_mutex_unlock(&ahead.lock);
+    char* const to = blocks[n % kRingSize];
+    const off_t from = ahead.origin + static_cast<off_t>((n - 1) * kBlockSize);
+    Filled got{n, 0, 0};
+    while (got.size < kBlockSize) {
+        const ssize_t size =
+            pread(file, to + got.size, kBlockSize - got.size, from + static_cast<off_t>(got.size));
+        if (size < 0 && errno == EINTR) continue;
+        if (size < 0) got.error = errno;
+        if (size <= 0) break;
+        got.size += static_cast<std::size_t>(size);
+    }
+    bool ends = got.error != 0 || got.size < kBlockSize;
+    if (const void* stop = std::memchr(to, kEndOfData, got.size)) {
+        got.size = static_cast<std::size_t>(static_cast<const char*>(stop) - to);
+        got.error = 0; // the data ended before the failure
+        ends = true;
+    }
+    pthread_mutex_lock(&ahead.lock);
+    ahead.slots[n % kRingSize] = got;
+    if (ends) ahead.last = std::min(ahead.last, n);
+    pthread_cond_signal(&ahead.filled);
+}
+
+void* ReadAheadHelper(void*) {
+    pthread_mutex_lock(&ahead.lock);
+    for (;;) {
+        while (!ahead.stop && !MayTake()) pthread_cond_wait(&ahead.freed, &ahead.lock);
+        if (ahead.stop) break;
+        Fill(ahead.next++);
+    }
+    pthread_mutex_unlock(&ahead.lock);
+    return nullptr;
+}
+
+// After a whole first block: reads ahead when the file is a regular one, there is a second
+// processor to read on, and a helper can start.
+void StartReadingAhead() {
+    struct stat status;
+    cpu_set_t processors;
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+        sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2)
+        return;
+    ahead.origin = lseek(file, 0, SEEK_CUR);
+    if (ahead.origin < 0) return;
+    ahead.current = 0;
+    ahead.next = 1;
+    ahead.last = UINT64_MAX;
+    ahead.stop = false;
+    for (Filled& slot : ahead.slots) slot = {};
+    ahead.running = StartQuietThread(ahead.helper, ReadAheadHelper);
+}
+
+void StopReadingAhead() {
+    if (!ahead.running) return;
+    pthread_mutex_lock(&ahead.lock);
+    ahead.stop = true;
+    pthread_cond_signal(&ahead.freed);
+    pthread_mutex_unlock(&ahead.lock);
+    pthread_join(ahead.helper, nullptr);
+    ahead.running = false;
+}
+
+// The next block from the ring, read here when it is not in yet and nobody has taken it.
+void NextBlockAhead() {
+    pthread_mutex_lock(&ahead.lock);
+    ++ahead.current;
+    pthread_cond_signal(&ahead.freed);
+    const Filled* slot = &ahead.slots[ahead.current % kRingSize];
+    while (slot->number != ahead.current) {
+        if (MayTake())
+            Fill(ahead.next++);
+        else
+            pthread_cond_wait(&ahead.filled, &ahead.lock);
+    }
+    const Filled got = *slot;
+    const bool ends = ahead.current == ahead.last;
+    pthread_mutex_unlock(&ahead.lock);
+    if (ends) StopReadingAhead();
+    block = blocks[ahead.current % kRingSize];
+    at = sweep_from = 0;
+    end = got.size;
+    last_block = ends;
+    read_error = got.error;
+}
+
 // Makes unread data available; false at the end of the data.
 bool MoreData() {
     if (at < end) return true;
+    if (read_error != 0) RunFailure(read_error, kReadFailed);
     if (last_block) return false;
+    if (ahead.running) {
+        NextBlockAhead();
+        return at < end;
+    }
+    const bool first_block = !started;
+    started = true;
     ssize_t got;
     do got = read(file, block, kBlockSize);
     while (got < 0 && errno == EINTR);
@@ -69,6 +202,8 @@ bool MoreData() {
         end = static_cast<std::size_t>(static_cast<const char*>(stop) - block);
         last_block = true;
     }
+    // Only a file that fills its first block is worth a thread.
+    if (first_block && end == kBlockSize) StartReadingAhead();
     return at < end;
 }
 } // namespace
@@ -82,9 +217,12 @@ void OpenDataFile() {
 }
 
 void StartRecords(int fd) {
+    StopReadingAhead();
     file = fd;
+    block = blocks[0];
     at = end = sweep_from = sweep_misses = 0;
-    last_block = skip_line_feed = false;
+    started = last_block = skip_line_feed = false;
+    read_error = 0;
 }
 
 std::uint64_t SkipWellFormed() {
@@ -139,5 +277,6 @@ bool NextRecord(std::string_view& record) {
 }
 
 void CloseDataFile() {
+    StopReadingAhead();
     if (close(file) != 0) RunFailure(errno, kCloseFailed);
 }

@@ -14,6 +14,7 @@ namespace {
 // A file or a pipe is handed the report in pieces this large, for speed.
 constexpr std::size_t kBufferSize = 256 * 1024;
 char buffer[kBufferSize];
+char spare[kBufferSize];
 OutputStream screen;
 
 int terminal = -1; // the controlling terminal, its settings saved
@@ -89,7 +90,7 @@ OutputStream& OpenScreen() {
     } else if (tty >= 0) {
         close(tty);
     }
-    screen.Open(fd, buffer, kBufferSize, true);
+    screen.Open(fd, buffer, kBufferSize, true, spare);
     if (terminal >= 0)
         AtRunEnd({.hand_on = [] { return screen.HandOn(); },
                   .at_break = ShowBreak,

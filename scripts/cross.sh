@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the three programs for other processors with Debian's cross compilers, statically, and
-# runs their case tables, featchk's data-file tests and the examples of the README and the
-# manual pages under qemu-user, byte for byte against the same expected output as the native
-# tests. Installs the cross compilers and qemu-user when they are missing.
+# runs their case tables, featchk's data-file and terminal tests and the examples of the README
+# and the manual pages under qemu-user, byte for byte against the same expected output as the
+# native tests. Installs the cross compilers, qemu-user and tmux when they are missing.
 #
 #   scripts/cross.sh ARCH...     ARCH: arm64 armhf i386 ppc64el s390x
 #
@@ -22,7 +22,7 @@ declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [i386]
 declare -A emulator=([arm64]=qemu-aarch64 [armhf]=qemu-arm [i386]=qemu-i386
                      [ppc64el]=qemu-ppc64le [s390x]=qemu-s390x)
 
-packages=(cmake make python3 qemu-user)
+packages=(cmake make python3 qemu-user tmux)
 for arch in "$@"; do
   if [[ -z ${triplet[$arch]:-} ]]; then
     echo "cross.sh: unknown architecture $arch (known: ${!triplet[*]})" >&2
@@ -53,6 +53,7 @@ for arch in "$@"; do
       "tests/$program/cases.tsv" || ok=false
   done
   python3 tests/featchk/files_test.py --emulator "$run" "$build/featchk" || ok=false
+  python3 tests/featchk/terminal_test.py --emulator "$run" "$build/featchk" || ok=false
   python3 tests/doc_examples_test.py --emulator "$run" "$build" . README.md docs/*.1 ||
     ok=false
   $ok || failed+=("$arch")

@@ -88,6 +88,40 @@ TEST(OutputStream, FileIsHandedOnInBlocksOf128Bytes) {
     EXPECT_EQ(file.Contents().size(), 128u);
 }
 
+TEST(OutputStream, SpareBufferHandsOnTheSameBytesAndFailures) {
+    // Each full buffer is written in the background while the other fills: the file gets every
+    // byte in order, and a refused write ends what it gets where the plain stream's would.
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += std::to_string(i) + (i % 7 == 0 ? kLine : "") + ",";
+    struct Case {
+        rlim_t limit;
+        int code;
+    };
+    for (const Case c : {Case{RLIM_INFINITY, 0}, Case{100, EFBIG}, Case{1000, EFBIG}}) {
+        ScratchFile file;
+        EXPECT_EXIT(
+            {
+                static char buffer[64];
+                static char spare[sizeof buffer];
+                OutputStream stream;
+                stream.Open(file.fd(), buffer, sizeof buffer, false, spare);
+                LimitFileSize(c.limit);
+                for (std::size_t at = 0; at < text.size(); at += 5) {
+                    const std::string_view item = std::string_view(text).substr(at, 5);
+                    if (at % 3 == 0) {
+                        stream.Put(item);
+                    } else if (char* room = stream.Room(item.size())) {
+                        std::memcpy(room, item.data(), item.size());
+                        stream.Take(item.size());
+                    }
+                }
+                std::exit(stream.HandOn());
+            },
+            ExitedWithCode(c.code), "");
+        EXPECT_EQ(file.Contents(), text.substr(0, std::min<std::size_t>(c.limit, text.size())));
+    }
+}
+
 TEST(OutputStream, TerminalGetsEachStatementAtOnce) {
     RawTerminal terminal;
     const int master = terminal.master, slave = terminal.slave;

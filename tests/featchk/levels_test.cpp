@@ -1,12 +1,16 @@
 // featchk's vector levels, each that this processor has, against the record-by-record reader and
 // the record rule: the mark counting of single records, the proof of well-formed lines, and the
-// whole reader over a file. A plain program without a test framework, so that a cross build runs
-// it under an emulator too. Prints each failure; the exit status is 1 when there was one.
+// whole reader over a file, whose blocks are read ahead, with a read that fails after several. A
+// plain program without a test framework, so that a cross build runs it under an emulator too.
+// Prints each failure; the exit status is 1 when there was one.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,7 +62,9 @@ std::string GoodRecord() {
     std::string record = Random(3) == 0 ? std::to_string(Random(100000)) + "," : "";
     record += '"' + std::string(Random(30), 'n');
     if (Random(4) == 0) record += ", no.";
-    record += "\",-" + std::to_string(Random(90)) + ".5," + std::to_string(Random(180)) + ",PEAK,";
+    // Appended piece by piece: "text" + std::string&& sets off a false warning of GCC 12 on s390x.
+    record += "\",-";
+    record += std::to_string(Random(90)) + ".5," + std::to_string(Random(180)) + ",PEAK,";
     return record + std::string(Random(12), '7');
 }
 
@@ -237,6 +243,94 @@ std::string ReaderData() {
     return data + "\"last\",1,2,3,4\r\n\"cut\",1\x1A,2,3,4\r\n\"after\",,,\r\n";
 }
 
+// The report by the file's rules, from the data cut line by line.
+Report ByRules(const std::string& data) {
+    Report report;
+    const std::string kept = data.substr(0, data.find('\x1A'));
+    for (std::size_t at = 0; at < kept.size();) {
+        const std::size_t cr = std::min(kept.find('\r', at), kept.size());
+        const std::string record = kept.substr(at, std::min<std::size_t>(cr - at, 255));
+        ++report.records;
+        const Counts counts = CountMarks(record);
+        if (counts.quotecount != 2 || counts.commacount != 4)
+            report.faulty.push_back(std::to_string(report.records) + " " + record + " " +
+                                    std::to_string(counts.quotecount) + " " +
+                                    std::to_string(counts.commacount));
+        at = cr + 1;
+        if (at < kept.size() && kept[at] == '\n') ++at;
+    }
+    return report;
+}
+
+// A read that fails after several blocks of a regular file: the reader goes through every record
+// before the failure, then ends the run with the read failure's report. The file is this
+// process's own memory, read up to a page that is not mapped.
+void ReadFailureAfterBlocks() {
+    constexpr std::size_t kSize = 3 * 262144 + 65536 + 4096;
+    char* const memory = static_cast<char*>(
+        mmap(nullptr, kSize + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* const records = static_cast<std::uint64_t*>(
+        mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    int output[2];
+    if (memory == MAP_FAILED || records == MAP_FAILED || munmap(memory + kSize, 4096) != 0 ||
+        pipe(output) != 0) {
+        std::perror("levels_test: memory to read");
+        std::exit(2);
+    }
+    std::string data;
+    while (data.size() + 100 < kSize)
+        data += Random(9) == 0 ? "\"a\",1,2\r\n" : GoodRecord() + "\r\n";
+    data += std::string(kSize - data.size() - 2, 'x') + "\r\n";
+    std::copy(data.begin(), data.end(), memory);
+    // An emulator's /proc/self/mem is its own memory, not the program's.
+    const int mem = open("/proc/self/mem", O_RDONLY);
+    char first[16] = {}, after;
+    const bool readable = mem >= 0 &&
+                          pread(mem, first, sizeof first, reinterpret_cast<off_t>(memory)) ==
+                              static_cast<ssize_t>(sizeof first) &&
+                          data.compare(0, sizeof first, first, sizeof first) == 0 &&
+                          pread(mem, &after, 1, reinterpret_cast<off_t>(memory + kSize)) < 0;
+    if (mem >= 0) close(mem);
+    if (!readable) {
+        std::printf("a read failing after several blocks: not tried, /proc/self/mem is not "
+                    "this program's memory\n");
+        close(output[0]);
+        close(output[1]);
+        munmap(memory, kSize);
+        munmap(records, 4096);
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        const int fd = open("/proc/self/mem", O_RDONLY);
+        if (fd < 0 || lseek(fd, reinterpret_cast<off_t>(memory), SEEK_SET) < 0) _exit(2);
+        StartRecords(fd);
+        std::string_view record;
+        for (;;) {
+            *records += SkipWellFormed();
+            if (!NextRecord(record)) _exit(0);
+            ++*records;
+        }
+    }
+    close(output[1]);
+    std::string shown;
+    char piece[256];
+    for (ssize_t got; (got = read(output[0], piece, sizeof piece)) > 0;) shown.append(piece, got);
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::uint64_t want = ByRules(data).records;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 5 ||
+        shown != "Runtime error 005 at 0001:0020.\r\n" || *records != want)
+        Fail("-",
+             "a failed read after " + std::to_string(*records) + " of " + std::to_string(want) +
+                 " records ended with status " + std::to_string(status) + " and \"" + shown + "\"",
+             "");
+    munmap(memory, kSize);
+    munmap(records, 4096);
+}
+
 // The reader with each level reports what it reports without one, and the level's sweep passes
 // over most of the records.
 void ReaderMatches(const NamedLevel& named, const std::string& data, const Report& want) {
@@ -258,6 +352,10 @@ int main() {
     UseLevel(Level::kScalar);
     const Report want = Read(data);
     if (want.passed_over != 0) Fail("scalar", "the sweep passed over records", data);
+    if (const Report rules = ByRules(data);
+        want.faulty != rules.faulty || want.records != rules.records)
+        Fail("scalar", "the reader's report is not the rules' report", data);
+    ReadFailureAfterBlocks();
     int levels = 0;
     for (const NamedLevel& named : kLevels) {
         const Kernels* const kernels = LevelKernels(named.level);

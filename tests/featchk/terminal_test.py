@@ -4,9 +4,13 @@
 Each test writes a data file and a small shell script that runs featchk in the pane with its
 standard output sent to a file, and records the exit status and `stty -g` before and after.
 
-    terminal_test.py FEATCHK
+    terminal_test.py [--emulator COMMAND] FEATCHK [UNITTEST OPTIONS]
+
+With --emulator (for example qemu-aarch64) featchk runs through that command, as for a program
+built for another processor.
 """
 import os
+import shlex
 import signal
 import subprocess
 import sys
@@ -16,6 +20,7 @@ import unittest
 from pathlib import Path
 
 PROGRAM = None
+EMULATOR = ""  # shell words in front of PROGRAM, each followed by a blank
 WIDTH, HEIGHT = 80, 24
 HEADER = ["", "Quorvex  feature data error test in data file    VANTREL.DOC", "", ""]
 
@@ -53,7 +58,7 @@ class Terminal(unittest.TestCase):
             data_file.symlink_to(data)
         else:
             data_file.write_bytes(data)
-        run = command or f"'{PROGRAM}'"
+        run = command or f"{EMULATOR}'{PROGRAM}'"
         body = body or f"{run} > stdout\necho $? > status.new"
         (self.path / "run.sh").write_text(f"""
 cd '{self.path}'
@@ -176,7 +181,7 @@ exec sleep 600
     def test_suspended_run_gives_the_settings_back_and_takes_them_again(self):
         # A shell with job control: Ctrl-Z stops featchk, the script notes the settings and
         # brings it back with fg.
-        self.start(None, body=f"set -m\n'{PROGRAM}' > stdout\nstty -g > stopped\n"
+        self.start(None, body=f"set -m\n{EMULATOR}'{PROGRAM}' > stdout\nstty -g > stopped\n"
                               "fg > /dev/null\necho $? > status.new\nset +m")
         self.open_fifo()
         os.write(self.fifo, b'"Kakadu",NT\r\n')
@@ -196,6 +201,8 @@ exec sleep 600
                          + totals(2, 2))
 
     def test_a_second_run_waits_for_the_first_to_end(self):
+        if EMULATOR:
+            self.skipTest("qemu-user does not hand on the terminal's device number (TIOCGDEV)")
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         for name in "ab":
@@ -203,8 +210,8 @@ exec sleep 600
         body = "\n".join(f"mkdir {name}; ln -s '{folder.name}/{name}.doc' {name}/Vantrel.doc"
                           for name in "ab")
         body += f"""
-(cd a && exec '{PROGRAM}' > ../stdout.a) & first=$!
-(cd b && exec '{PROGRAM}' > ../stdout.b); second=$?
+(cd a && exec {EMULATOR}'{PROGRAM}' > ../stdout.a) & first=$!
+(cd b && exec {EMULATOR}'{PROGRAM}' > ../stdout.b); second=$?
 wait $first; echo "$? $second" > status.new"""
         self.start(b"", body=body)
         first = self.open_fifo("a/Vantrel.doc")
@@ -225,7 +232,7 @@ wait $first; echo "$? $second" > status.new"""
     def test_record_bytes_cannot_send_control_sequences_to_standard_output(self):
         # Without a controlling terminal the report goes to standard output, here the pane.
         data = b'"\x1b]2;Hijacked\x07",1\r\n"\x1b[31mRed",1\r\n"\x1b[2JCleared",1\r\n'
-        self.start(data, command=f"sh -c 'exec setsid -w \"{PROGRAM}\" > /dev/tty'")
+        self.start(data, command=f"sh -c 'exec setsid -w {EMULATOR}\"{PROGRAM}\" > /dev/tty'")
         status, rows = self.finish()
         self.assertEqual(status, 0)
         self.assertEqual(rows[0], "text from before the run", "the screen was cleared")
@@ -249,7 +256,7 @@ wait $first; echo "$? $second" > status.new"""
     def test_settings_restored_when_the_run_is_ended_by_a_signal(self):
         for ending in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(ending.name):
-                self.start(None, command=f"sh -c 'echo $$ > pid; exec \"{PROGRAM}\"'")
+                self.start(None, command=f"sh -c 'echo $$ > pid; exec {EMULATOR}\"{PROGRAM}\"'")
                 self.open_fifo()
                 wait_for("the header", lambda: HEADER[1] in self.screen())
                 os.kill(int((self.path / "pid").read_text()), ending)
@@ -258,5 +265,8 @@ wait $first; echo "$? $second" > status.new"""
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--emulator"]:
+        EMULATOR = "".join(f"{word} " for word in shlex.split(sys.argv.pop(2)))
+        sys.argv.pop(1)
     PROGRAM = str(Path(sys.argv.pop(1)).resolve())
     unittest.main()
