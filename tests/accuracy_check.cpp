@@ -22,7 +22,6 @@
 #include <map>
 #include <numbers>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,9 +93,22 @@ std::string ReaderText(const std::string& name, std::string text) {
                 text.replace(at, escape.size(), shown);
         }
     }
-    if (name.ends_with("accuracy.md"))
-        text =
-            std::regex_replace(text, std::regex(R"(<!-- ([a-z-]+) -->\n[\s\S]*?<!-- /\1 -->)"), "");
+    if (name.ends_with("accuracy.md")) {
+        // Each generated block runs from "<!-- name -->" to "<!-- /name -->".
+        for (std::size_t open = text.find("<!-- "); open != std::string::npos;
+             open = text.find("<!-- ", open)) {
+            const std::size_t name_end = text.find(" -->", open);
+            if (name_end == std::string::npos) break;
+            const std::string block = text.substr(open + 5, name_end - open - 5);
+            const std::string closing = "<!-- /" + block + " -->";
+            const std::size_t close = text.find(closing, name_end);
+            if (block.starts_with('/') || close == std::string::npos) {
+                open = name_end;
+                continue;
+            }
+            text.erase(open, close + closing.size() - open);
+        }
+    }
     return text;
 }
 
