@@ -25,7 +25,8 @@ void OutputStream::Open(int fd, char* buffer, std::size_t capacity, bool break_s
     break_shows_ = break_shows;
     struct stat status;
     each_statement_ = fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
-    if (isatty(fd)) shown_ = LocaleIsUtf8() ? Shown::kUtf8Glyphs : Shown::kAscii;
+    // A terminal is a character device; files and pipes need not ask.
+    if (each_statement_ && isatty(fd)) shown_ = LocaleIsUtf8() ? Shown::kUtf8Glyphs : Shown::kAscii;
     in_place_ = !each_statement_;
     if (each_statement_) spare_ = nullptr;
 }

@@ -39,7 +39,7 @@ void OnBreak(int) {
 // stop it. A stopped process goes on here once continued.
 void OnLeaving(int signal) {
     Call(give_back_routine);
-    std::signal(signal, SIG_DFL);
+    Catch(signal, SIG_DFL);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, signal);
@@ -55,8 +55,8 @@ void OnContinue(int) {
 } // namespace
 
 void CatchSignals(SignalRoutine on_break) {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    Catch(SIGPIPE, SIG_IGN);
+    Catch(SIGXFSZ, SIG_IGN);
     break_routine = on_break;
     Catch(SIGINT, OnBreak);
 }
