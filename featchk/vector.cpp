@@ -1,6 +1,7 @@
 #include "vector.h"
 
 // Each level's routines, in the level's own file.
+extern const Kernels kSwarKernels;
 extern const Kernels kSse2Kernels;
 extern const Kernels kAvx2Kernels;
 extern const Kernels kAvx512Kernels;
@@ -8,7 +9,7 @@ extern const Kernels kNeonKernels;
 
 namespace {
 // The highest level a build may choose (CMake's SIMD_CEILING); NEON counts as any level above
-// the scalar one.
+// the word-at-a-time one.
 #ifdef SIMD_CEILING
 constexpr Level kCeiling = Level::SIMD_CEILING;
 #else
@@ -16,12 +17,13 @@ constexpr Level kCeiling = Level::kAvx512;
 #endif
 
 bool BelowCeiling(Level level) {
-    if (level == Level::kNeon) return kCeiling != Level::kScalar;
+    if (level == Level::kNeon) return static_cast<int>(kCeiling) > static_cast<int>(Level::kSwar);
     return static_cast<int>(level) <= static_cast<int>(kCeiling);
 }
 
 const Kernels* BestKernels() {
-    for (const Level level : {Level::kAvx512, Level::kAvx2, Level::kNeon, Level::kSse2})
+    for (const Level level :
+         {Level::kAvx512, Level::kAvx2, Level::kNeon, Level::kSse2, Level::kSwar})
         if (BelowCeiling(level))
             if (const Kernels* kernels = LevelKernels(level)) return kernels;
     return nullptr;
@@ -35,6 +37,8 @@ const Kernels* LevelKernels(Level level) {
     __builtin_cpu_init(); // the choice is made before main, perhaps before the library's own
 #endif
     switch (level) {
+    case Level::kSwar:
+        return &kSwarKernels;
 #if defined(__x86_64__)
     case Level::kSse2:
         return &kSse2Kernels;

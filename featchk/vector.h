@@ -10,7 +10,8 @@
 
 #include "marks.h"
 
-enum class Level { kScalar, kSse2, kAvx2, kAvx512, kNeon };
+// kSwar, word at a time in plain C++, is there on every processor.
+enum class Level { kScalar, kSwar, kSse2, kAvx2, kAvx512, kNeon };
 
 struct Kernels {
     // Whether every line of data[0, size), whole lines each ended by its carriage return, holds

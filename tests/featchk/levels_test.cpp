@@ -25,7 +25,8 @@ struct NamedLevel {
     Level level;
     const char* name;
 };
-constexpr NamedLevel kLevels[] = {{Level::kSse2, "sse2"},
+constexpr NamedLevel kLevels[] = {{Level::kSwar, "swar"},
+                                  {Level::kSse2, "sse2"},
                                   {Level::kAvx2, "avx2"},
                                   {Level::kAvx512, "avx512"},
                                   {Level::kNeon, "neon"}};

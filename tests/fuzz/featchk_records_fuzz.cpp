@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         pieces.push_back(data.ConsumeIntegralInRange<std::size_t>(1, 300));
     const std::string sent = data.ConsumeRemainingBytesAsString();
     for (const Level next :
-         {Level::kScalar, Level::kSse2, Level::kAvx2, Level::kAvx512, Level::kNeon}) {
+         {Level::kScalar, Level::kSwar, Level::kSse2, Level::kAvx2, Level::kAvx512, Level::kNeon}) {
         if (!UseLevel(next)) continue;
         level = static_cast<int>(next);
         const std::vector<std::optional<std::string>> records = ReadRecords(pieces, sent);
