@@ -26,10 +26,10 @@ x86_64)
   has() { for flag; do [[ $flags == *" $flag "* ]] || return 1; done; }
   if has avx512f avx512bw avx512_vbmi2 bmi1 bmi2 popcnt pclmulqdq; then levels+=(avx512); fi
   if has avx2 bmi1 popcnt pclmulqdq; then levels+=(avx2); fi
-  levels+=(sse2 scalar)
+  levels+=(sse2 swar scalar)
   ;;
-aarch64) levels+=(neon scalar) ;;
-*) levels+=(scalar) ;;
+aarch64) levels+=(neon swar scalar) ;;
+*) levels+=(swar scalar) ;;
 esac
 level_commands=("$bin/featchk")
 for level in "${levels[@]:1}"; do

@@ -19,7 +19,7 @@ def number(folder, name):
 
 
 # featchk / wc -l at most this at each instruction-set level.
-SCAN_TARGETS = {"avx512": 0.9, "avx2": 0.9, "sse2": 1.2, "neon": 1.2, "scalar": 3}
+SCAN_TARGETS = {"avx512": 0.9, "avx2": 0.9, "sse2": 1.2, "neon": 1.2, "swar": 3, "scalar": 3}
 
 
 def main():
