@@ -11,30 +11,44 @@ namespace {
 constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
-// Bit i set where byte i of word is mark, exactly: the top bit of each byte of v is set only when
-// all of that byte is zero, with no carry from one byte into the next (the low seven bits plus
-// 0x7F never leave the byte).
-constexpr unsigned ByteBits(std::uint64_t word, unsigned char mark) {
-    const std::uint64_t v = word ^ (kOnes * mark);
-    const std::uint64_t zero_tops = ~(((v & kLow7) + kLow7) | v | kLow7);
-    // The eight top bits, at bits 7, 15, ..., 63, each to its byte's place among the product's
-    // top eight bits; the partial products fall on distinct bits, so none carries into another.
-    return static_cast<unsigned>((zero_tops >> 7) * 0x0102040810204080ull >> 56);
+// The eight bytes from bytes on, byte i the i-th from the bottom whatever the byte order.
+std::uint64_t LoadWord(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The top bit of each byte of word set where the byte is mark (below 0x80), all other bits
+// clear. Exact: adding 0x7F to the low seven bits of a byte never carries into the next byte,
+// and sets the top bit unless they are all zero.
+constexpr std::uint64_t MarkTops(std::uint64_t low7, std::uint64_t or_low7, unsigned char mark) {
+    return ~(((low7 ^ (kOnes * mark)) + kLow7) | or_low7);
+}
+
+// Swaps bit 8 * i + j with bit 8 * j + i: the 8 by 8 bit matrix of a word transposed.
+constexpr std::uint64_t Transpose(std::uint64_t bits) {
+    std::uint64_t t = (bits ^ (bits >> 7)) & 0x00AA00AA00AA00AAull;
+    bits ^= t ^ (t << 7);
+    t = (bits ^ (bits >> 14)) & 0x0000CCCC0000CCCCull;
+    bits ^= t ^ (t << 14);
+    t = (bits ^ (bits >> 28)) & 0x00000000F0F0F0F0ull;
+    return bits ^ t ^ (t << 28);
 }
 
 struct Swar {
+    // The marks of word w go to bit w of each byte, and one transposition then puts byte i of
+    // word w at bit 8 * w + i.
     static Masks Classify(const char* bytes) {
-        Masks m{0, 0, 0};
+        std::uint64_t quotes = 0, commas = 0, ends = 0;
         for (int word = 0; word < 8; ++word) {
-            std::uint64_t x;
-            std::memcpy(&x, bytes + 8 * word, sizeof x);
-            // Byte i of the data the i-th byte from the bottom of x, whatever the byte order.
-            if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-            m.quotes |= std::uint64_t{ByteBits(x, '"')} << (8 * word);
-            m.commas |= std::uint64_t{ByteBits(x, ',')} << (8 * word);
-            m.ends |= std::uint64_t{ByteBits(x, '\r')} << (8 * word);
+            const std::uint64_t x = LoadWord(bytes + 8 * word);
+            const std::uint64_t low7 = x & kLow7, or_low7 = x | kLow7;
+            quotes |= MarkTops(low7, or_low7, '"') >> (7 - word);
+            commas |= MarkTops(low7, or_low7, ',') >> (7 - word);
+            ends |= MarkTops(low7, or_low7, '\r') >> (7 - word);
         }
-        return m;
+        return {Transpose(quotes), Transpose(commas), Transpose(ends)};
     }
     static std::uint64_t PrefixXor(std::uint64_t bits) { return PrefixXorByShifts(bits); }
     static Masks ClassifyPart(const char* bytes, std::size_t size) {
@@ -43,10 +57,14 @@ struct Swar {
     static int PopCount(std::uint64_t bits) { return PopCountByShifts(bits); }
 };
 
-// 0x2D just above a comma: a borrow from the comma's byte must not mark it too.
-static_assert(ByteBits(0x2C2C00002C2C2D2Cull, ',') == 0b11001101);
-static_assert(ByteBits(0x8080808080808022ull, '"') == 0b00000001);
-static_assert(ByteBits(0x0D0D0D0D0D0D0D0Dull, '\r') == 0xFF);
+// 0x2D just above a comma: a borrow or carry from the comma's byte must not mark it too.
+static_assert(MarkTops(0x2C2C00002C2C2D2Cull & kLow7, 0x2C2C00002C2C2D2Cull | kLow7, ',') ==
+              0x8080000080800080ull);
+static_assert(MarkTops(0xAC2C00002C2C2D2Cull & kLow7, 0xAC2C00002C2C2D2Cull | kLow7, ',') ==
+              0x0080000080800080ull);
+static_assert(Transpose(0x8000000000000001ull) == 0x8000000000000001ull);
+static_assert(Transpose(0x0000000000000006ull) == 0x0000000000010100ull);
+static_assert(Transpose(0x4000000000000000ull) == 0x0080000000000000ull);
 } // namespace
 
 extern const Kernels kSwarKernels{ProveLinesOnMasks<Swar>, CountMarksOnMasks<Swar>};
