@@ -18,8 +18,10 @@ def number(folder, name):
     return int((folder / name).read_text().split()[0])
 
 
-# featchk / wc -l at most this at each instruction-set level.
-SCAN_TARGETS = {"avx512": 0.9, "avx2": 0.9, "sse2": 1.2, "neon": 1.2, "swar": 3, "scalar": 3}
+# featchk / wc -l at most this at each instruction-set level; swar is the one without vector
+# instructions. Record by record (scalar) is the reference the levels are proved against, shown
+# for comparison only.
+SCAN_TARGETS = {"avx512": 0.9, "avx2": 0.9, "sse2": 1.2, "neon": 1.2, "swar": 3}
 
 
 def main():
@@ -35,9 +37,10 @@ def main():
     start = dict(zip(("true", "arcdist", "vek", "featchk"),
                      (statistics.median(times) for times in zip(*rounds))))
 
-    rows = [  # what, measured, ratio, target, met
+    rows = [  # what, measured, ratio, target, met (None: no target)
         (f"featchk / wc -l, 1 GiB well-formed, {level}", f"{time:.3f} s / {wc:.3f} s",
-         time / wc, f"<= {SCAN_TARGETS[level]}", time / wc <= SCAN_TARGETS[level])
+         time / wc, f"<= {SCAN_TARGETS[level]}" if level in SCAN_TARGETS else "reference",
+         time / wc <= SCAN_TARGETS[level] if level in SCAN_TARGETS else None)
         for level, time in zip(levels, featchk)
     ]
     rows += [
@@ -57,7 +60,7 @@ def main():
                      start[name] / start["true"], "<= 1", start[name] <= start["true"]))
 
     header = ("comparison", "measured", "ratio", "target", "met")
-    lines = [header] + [(w, m, f"{r:.2f}", t, "yes" if ok else "NO") for w, m, r, t, ok in rows]
+    lines = [header] + [(w, m, f"{r:.2f}", t, "-" if ok is None else "yes" if ok else "NO") for w, m, r, t, ok in rows]
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
     for i, line in enumerate(lines):
         print("| " + " | ".join(cell.ljust(width) for cell, width in zip(line, widths)) + " |")
