@@ -154,27 +154,29 @@ template <Series kSeries> BigFixed<3> SeriesAtFirstPass(const BigFixed<3>& z) {
     return result;
 }
 
-// sin(r)/r = 1 - z/3! + z^2/5! - ... for z = r^2 < 1: the terms fall by z/((2k)(2k+1)) each,
-// so every partial sum lies in (0, 1]; the sum stops at the first term too small to show.
-template <int N> BigFixed<N> SinOverArgument(const BigFixed<N>& z) {
-    if constexpr (N == 3) return SeriesAtFirstPass<Series::kSinOverArgument>(z);
+// 1 - z/d(1) + z^2/(d(1)d(2)) - ... for z < 1 and divisors d(k) >= 2: every term is the one
+// before times z/d(k), so every partial sum lies in (0, 1]; the sum stops at the first term too
+// small to show.
+template <int N, typename Divisor>
+BigFixed<N> FactorialSeries(const BigFixed<N>& z, Divisor divisor) {
     BigFixed<N> sum(1), term(1);
     for (std::uint32_t k = 1;; ++k) {
-        term = (term * z).DividedBy(2 * k * (2 * k + 1));
+        term = (term * z).DividedBy(divisor(k));
         if (term.IsZero()) return sum;
         sum = k % 2 == 1 ? sum - term : sum + term;
     }
 }
 
-// cos(r) = 1 - z/2! + z^2/4! - ... for z = r^2 < 1, summed like SinOverArgument.
+// sin(r)/r = 1 - z/3! + z^2/5! - ... for z = r^2 < 1.
+template <int N> BigFixed<N> SinOverArgument(const BigFixed<N>& z) {
+    if constexpr (N == 3) return SeriesAtFirstPass<Series::kSinOverArgument>(z);
+    return FactorialSeries(z, [](std::uint32_t k) { return 2 * k * (2 * k + 1); });
+}
+
+// cos(r) = 1 - z/2! + z^2/4! - ... for z = r^2 < 1.
 template <int N> BigFixed<N> CosOfRoot(const BigFixed<N>& z) {
     if constexpr (N == 3) return SeriesAtFirstPass<Series::kCosOfRoot>(z);
-    BigFixed<N> sum(1), term(1);
-    for (std::uint32_t k = 1;; ++k) {
-        term = (term * z).DividedBy((2 * k - 1) * 2 * k);
-        if (term.IsZero()) return sum;
-        sum = k % 2 == 1 ? sum - term : sum + term;
-    }
+    return FactorialSeries(z, [](std::uint32_t k) { return (2 * k - 1) * 2 * k; });
 }
 
 // arctan(t)/t = 1 - z/3 + z^2/5 - ... for z = t^2 <= 2^-10.
