@@ -24,7 +24,11 @@ if ((${#missing[@]})); then
     fi
     pinned+=("$package")
   done
-  "${sudo[@]}" apt-get update -qq
-  install() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null; }
+  # Another install under way (a second build of this project, say) is waited for, not failed on.
+  wait_lock=(-o DPkg::Lock::Timeout=900)
+  "${sudo[@]}" apt-get "${wait_lock[@]}" update -qq
+  install() {
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_lock[@]}" install -y -qq "$@" >/dev/null
+  }
   install "${pinned[@]}" 2>/dev/null || install "${missing[@]}"
 fi
