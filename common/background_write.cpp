@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "output.h"
 #include "signals.h"
+#include "write_all.h"
 
 bool BackgroundWrite::Start(int fd, const char* data, std::size_t size) {
     if (!running_) running_ = StartQuietThread(thread_, Writer, this);

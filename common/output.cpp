@@ -84,8 +84,7 @@ void OutputStream::AppendShown(std::string_view bytes, bool data) {
 // background once the one before is written; else it is written here.
 int OutputStream::Flush(bool going_on) {
     const std::size_t used = used_.load(std::memory_order_relaxed);
-    if (pending_ == 0) pending_ = background_.Wait();
-    if (pending_ == 0 && used > 0) {
+    if (Settle() == 0 && used > 0) {
         if (going_on && spare_ != nullptr && background_.Start(fd_, buffer_, used))
             std::swap(buffer_, spare_);
         else
@@ -107,22 +106,6 @@ void OutputStream::HandOnAtBreak() {
     const std::size_t used = used_.load(std::memory_order_relaxed);
     if (pending_ == 0 && used > 0) WriteAll(fd_, buffer_, used);
     Commit(0);
-}
-
-int WriteAll(int fd, const char* data, std::size_t size) {
-    // A write may hand on part of the bytes (a signal, a pipe, a file-size limit); the rest is
-    // tried again, and the write that then fails says why.
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return WriteFailureCode(errno);
-        }
-        if (written == 0) return failure::kDiskFull;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
 }
 
 OutputStream& StandardOutput() {

@@ -25,6 +25,7 @@
 
 #include "background_write.h"
 #include "run.h"
+#include "write_all.h"
 
 class OutputStream {
   public:
@@ -59,6 +60,12 @@ class OutputStream {
     // Hands on everything appended; returns the pending failure code, else 0. Only to go on
     // appending may the writing go on in the background.
     int HandOn(bool going_on = false);
+    // Waits until what was handed on in the background is written; returns the pending failure
+    // code, else 0.
+    int Settle() {
+        if (pending_ == 0) pending_ = background_.Wait();
+        return pending_;
+    }
     // The same inside the keyboard break's signal handler, a failure ignored.
     void HandOnAtBreak();
 
@@ -94,10 +101,6 @@ class OutputStream {
     bool break_shows_ = false;
     Shown shown_ = Shown::kBytes;
 };
-
-// Writes all of data to the descriptor, retrying after a signal; returns 0 or the failure code
-// of the write that failed (a write that hands on nothing and reports no error is a full disk).
-int WriteAll(int fd, const char* data, std::size_t size);
 
 // Standard output's stream of 128 bytes, opened at its first use.
 OutputStream& StandardOutput();

@@ -89,6 +89,13 @@ void EndRun(int status, std::source_location where) {
 
 void RunFailure(int code, Location where) {
     BlockSignals();
+    for (int i = registered - 1; i >= 0; --i)
+        if (ends[i].handed_on_failure != nullptr)
+            if (const Failure earlier = ends[i].handed_on_failure(); earlier.code != 0) {
+                code = earlier.code;
+                where = earlier.where;
+                break;
+            }
     HandOnAll();
     GiveBack();
     char report[48];

@@ -23,12 +23,21 @@ struct Location {
 // program that can fail reports its own value.
 Location Here(std::source_location where = std::source_location::current());
 
+// A failure as the report shows it: its code and where it was requested; code 0 for none.
+struct Failure {
+    int code = 0;
+    Location where{};
+};
+
 // What a layer holds for the end of the run; any routine may be missing. The last registered is
 // called first. Every routine but hand_on may run inside a signal handler, so uses only
 // async-signal-safe calls.
 struct RunEnd {
     // Hands on the output still held; returns the failure code of a failed write, else 0.
     int (*hand_on)() = nullptr;
+    // Waits for output already handed on to be written and returns the failure of that write:
+    // it came first in the report's order, so that failure is the one the run ends with.
+    Failure (*handed_on_failure)() = nullptr;
     // Shows what a keyboard break shows; without one the break shows nothing.
     void (*at_break)() = nullptr;
     // Gives back settings changed outside the process, at every end of the run and whenever a
@@ -62,6 +71,8 @@ inline void ReleaseBreak() {
 // other: the run then ends with RunFailure at the caller's location, never as a success.
 [[noreturn]] void EndRun(int status, std::source_location where = std::source_location::current());
 
-// Hands on what is held (a failure then goes unreported), gives the settings back, writes
-// "Runtime error NNN at SSSS:OOOO." to standard output and exits with code.
+// Ends the run with the first failure in the report's order: a write already handed on that
+// failed, else this one. Hands on what is held (a failure then goes unreported), gives the
+// settings back, writes "Runtime error NNN at SSSS:OOOO." to standard output and exits with the
+// code.
 [[noreturn]] void RunFailure(int code, Location where);

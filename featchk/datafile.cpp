@@ -5,7 +5,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +31,8 @@ char* block = blocks[0];
 std::size_t at = 0; // the unread data is block[at, end)
 std::size_t end = 0;
 bool started = false;         // the first block has been read
-int read_error = 0;           // of a block read ahead, once its data has been checked
+bool may_read_ahead = false;  // on two threads, once the first block is full
+int read_error = 0;           // of the read after the data in the block
 bool last_block = false;      // 0x1A or the physical end has been reached: nothing more is read
 bool skip_line_feed = false;  // the previous record ended with a carriage return
 std::size_t sweep_from = 0;   // where the next sweep over well-formed lines may start
@@ -128,14 +128,10 @@ void* ReadAheadHelper(void*) {
     return nullptr;
 }
 
-// After a whole first block: reads ahead when the file is a regular one, there is a second
-// processor to read on, and a helper can start.
+// After a whole first block: reads ahead when the file is a regular one and a helper can start.
 void StartReadingAhead() {
     struct stat status;
-    cpu_set_t processors;
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
-        sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2)
-        return;
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) return;
     ahead.origin = lseek(file, 0, SEEK_CUR);
     if (ahead.origin < 0) return;
     ahead.current = 0;
@@ -179,23 +175,18 @@ void NextBlockAhead() {
     read_error = got.error;
 }
 
-// Makes unread data available; false at the end of the data.
-bool MoreData() {
-    if (at < end) return true;
-    if (read_error != 0) RunFailure(read_error, kReadFailed);
-    if (last_block) return false;
-    if (ahead.running) {
-        NextBlockAhead();
-        return at < end;
-    }
+// The next block, read here: a read that fails leaves the block empty with its error.
+void ReadBlock() {
     const bool first_block = !started;
     started = true;
     ssize_t got;
     do got = read(file, block, kBlockSize);
     while (got < 0 && errno == EINTR);
-    if (got < 0) RunFailure(errno, kReadFailed);
-    at = 0;
-    sweep_from = 0;
+    at = sweep_from = end = 0;
+    if (got < 0) {
+        read_error = errno;
+        return;
+    }
     end = static_cast<std::size_t>(got);
     if (got == 0) last_block = true;
     if (const void* stop = std::memchr(block, kEndOfData, end)) {
@@ -203,22 +194,36 @@ bool MoreData() {
         last_block = true;
     }
     // Only a file that fills its first block is worth a thread.
-    if (first_block && end == kBlockSize) StartReadingAhead();
-    return at < end;
+    if (first_block && may_read_ahead && end == kBlockSize) StartReadingAhead();
+}
+
+// Makes unread data available; false at the end of the data. A block may hold no data before
+// its read failed or the data ended: the failure is reported once the data before it is checked.
+bool MoreData() {
+    while (at == end) {
+        if (read_error != 0) RunFailure(read_error, kReadFailed);
+        if (last_block) return false;
+        if (ahead.running)
+            NextBlockAhead();
+        else
+            ReadBlock();
+    }
+    return true;
 }
 } // namespace
 
-void OpenDataFile() {
+void OpenDataFile(bool read_ahead) {
     file = open(kName, O_RDONLY | O_CLOEXEC);
     if (file < 0 && errno == ENOENT) file = OpenMatching();
     // A folder opens like a file; its first read fails (EISDIR), after the header is shown.
     if (file < 0) RunFailure(errno, kOpenFailed);
-    StartRecords(file);
+    StartRecords(file, read_ahead);
 }
 
-void StartRecords(int fd) {
+void StartRecords(int fd, bool read_ahead) {
     StopReadingAhead();
     file = fd;
+    may_read_ahead = read_ahead;
     block = blocks[0];
     at = end = sweep_from = sweep_misses = 0;
     started = last_block = skip_line_feed = false;

@@ -12,12 +12,14 @@
 
 // Opens the data file; when no file has exactly its name, one that matches it ignoring case. A
 // file that cannot be opened ends the run before anything is shown; a read that fails (a folder
-// of that name fails at its first) ends it after what is already shown.
-void OpenDataFile();
+// of that name fails at its first) ends it after what is already shown, before the record being
+// read is judged.
+void OpenDataFile(bool read_ahead);
 
 // Reads the records of fd from its current position on, forgetting any earlier stream; the data
-// file is read this way once opened.
-void StartRecords(int fd);
+// file is read this way once opened. With read_ahead, a regular file longer than a block is read
+// on two threads.
+void StartRecords(int fd, bool read_ahead);
 
 // Goes past the next records as far as a fast sweep proves them well formed, and returns their
 // number. A record that is not well formed is never skipped.

@@ -8,6 +8,7 @@
 
 #include "datafile.h"
 #include "marks.h"
+#include "processors.h"
 #include "run.h"
 #include "screen.h"
 
@@ -65,13 +66,10 @@ std::string_view Opening() {
 
 OutputStream* screen = nullptr; // once taken
 
-// Fixed so that the failure report stays the same from build to build.
-constexpr Location kWriteFailed{0x0002, 0x0010};
-
 // The line end completes the statement; a write that failed ends the run.
 void ScreenEndLine() {
     screen->Put("\r\n");
-    if (const int code = screen->Complete(); code != 0) RunFailure(code, kWriteFailed);
+    if (const int code = screen->Complete(); code != 0) RunFailure(code, kScreenWriteFailed);
 }
 
 void ScreenNumber(std::uint64_t value) {
@@ -112,8 +110,14 @@ void WriteBlock(std::string_view opening, std::string_view dataline, const Reaso
 
 int main(int argc, char** argv) {
     StartRun(argc, argv);
-    OpenDataFile();
-    screen = &OpenScreen();
+    // Threads only where they pay: with a second processor to run them, a regular data file
+    // longer than its first block (256 KiB) is read on two threads, and a report to a file or a
+    // pipe that fills its first buffer (256 KiB) is written on a thread of its own while the next
+    // buffer fills. On one processor, or for a terminal, a pipe or a short file, the run is one
+    // thread. Either way the bytes, where a failure ends them and the exit status are the same.
+    const bool helpers = SecondProcessor();
+    OpenDataFile(helpers);
+    screen = &OpenScreen(helpers);
     ScreenEndLine();
     screen->Put("Quorvex  feature data error test in data file    VANTREL.DOC");
     ScreenEndLine();
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
     screen->Put("  features tested:         ");
     ScreenNumber(featurecount);
     ScreenEndLine();
-    if (const int code = screen->HandOn(); code != 0) RunFailure(code, kWriteFailed);
+    if (const int code = screen->HandOn(); code != 0) RunFailure(code, kScreenWriteFailed);
     CloseDataFile();
     EndRun(0);
 }

@@ -73,7 +73,7 @@ void ShowBreak() {
 }
 } // namespace
 
-OutputStream& OpenScreen() {
+OutputStream& OpenScreen(bool write_behind) {
     int fd = STDOUT_FILENO;
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty >= 0 && tcgetattr(tty, &saved) == 0) {
@@ -90,14 +90,18 @@ OutputStream& OpenScreen() {
     } else if (tty >= 0) {
         close(tty);
     }
-    screen.Open(fd, buffer, kBufferSize, true, spare);
-    if (terminal >= 0)
-        AtRunEnd({.hand_on = [] { return screen.HandOn(); },
-                  .at_break = ShowBreak,
-                  .give_back = GiveBack,
-                  .take_again = TakeAgain});
-    else
-        AtRunEnd({.hand_on = [] { return screen.HandOn(); }, .at_break = ShowBreak});
+    screen.Open(fd, buffer, kBufferSize, true, write_behind ? spare : nullptr);
+    RunEnd end{.hand_on = [] { return screen.HandOn(); },
+               .handed_on_failure =
+                   [] {
+                       return Failure{screen.Settle(), kScreenWriteFailed};
+                   },
+               .at_break = ShowBreak};
+    if (terminal >= 0) {
+        end.give_back = GiveBack;
+        end.take_again = TakeAgain;
+    }
+    AtRunEnd(end);
     if (terminal >= 0) {
         TakeAgain();
         screen.Put("\x1b[2J\x1b[H");

@@ -9,5 +9,10 @@
 
 #include "output.h"
 
-// Takes the screen and returns its stream; a file or a pipe gets a large buffer.
-OutputStream& OpenScreen();
+// Where a refused write of the report is reported; fixed so that the failure report stays the
+// same from build to build.
+inline constexpr Location kScreenWriteFailed{0x0002, 0x0010};
+
+// Takes the screen and returns its stream; a file or a pipe gets a large buffer, and with
+// write_behind each full buffer is written on a thread of its own while the next one fills.
+OutputStream& OpenScreen(bool write_behind);

@@ -204,7 +204,7 @@ Report Read(const std::string& data) {
         std::exit(2);
     }
     unlink(name);
-    StartRecords(fd);
+    StartRecords(fd, true);
     Report report;
     std::string_view record;
     for (;;) {
@@ -306,7 +306,7 @@ void ReadFailureAfterBlocks() {
         dup2(output[1], STDOUT_FILENO);
         const int fd = open("/proc/self/mem", O_RDONLY);
         if (fd < 0 || lseek(fd, reinterpret_cast<off_t>(memory), SEEK_SET) < 0) _exit(2);
-        StartRecords(fd);
+        StartRecords(fd, true);
         std::string_view record;
         for (;;) {
             *records += SkipWellFormed();

@@ -38,7 +38,7 @@ std::vector<std::optional<std::string>> ReadRecords(const std::vector<std::size_
                    "send the rest");
     close(ends[1]);
 
-    StartRecords(ends[0]);
+    StartRecords(ends[0], false);
     std::vector<std::optional<std::string>> records;
     std::string_view record;
     for (;;) {
