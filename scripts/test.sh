@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # libc6:arm64.
 bash scripts/install-missing.sh cmake make g++ python3 libgtest-dev tmux libgeographiclib-dev \
   groff-base mandoc man-db build-essential dpkg-dev debhelper lintian crossbuild-essential-arm64 \
-  libc6:arm64 clang-14 libclang-rt-14-dev strace libmpfr-dev
+  libc6:arm64 clang-14 libclang-rt-14-dev strace libmpfr-dev fuse3 libfuse3-dev pkg-config
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"
