@@ -71,8 +71,11 @@ mv status.new status
 exec sleep 600
 """)
         environment = dict(os.environ, LC_ALL=locale, LANG=locale)
+        # tmux starts the pane with SIGTTIN and SIGTTOU ignored, which a shell cannot undo for
+        # its jobs: they get their default action back, as on a login's terminal.
         subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
                         "-x", str(WIDTH), "-y", str(HEIGHT), "-s", "featchk",
+                        "env --default-signal=SIGTTIN,SIGTTOU "
                         f"bash --noprofile --norc '{self.path}/run.sh'"],
                        env=environment, check=True)
 
@@ -193,6 +196,69 @@ exec sleep 600
         self.assertEqual((self.path / "stopped").read_text(),
                          (self.path / "before").read_text(), "settings kept while stopped")
         wait_for("the settings taken again", lambda: self.settings_now() == during)
+        os.write(self.fifo, b'"Uluru"\r\n')
+        os.close(self.fifo)
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[-5:], ['[2] "Uluru"', "    (too few commas   0)", ""]
+                         + totals(2, 2))
+
+    def test_carriage_returns_stay_carriage_returns_under_ocrnl(self):
+        # With ocrnl the terminal would turn each carriage return into a line feed: a report
+        # written double-spaced and stepping right. The setting is the user's again afterwards.
+        self.start(b'"Uluru",NT\r\n"Kakadu",NT,1,2,3\r\n',
+                   body=f"stty ocrnl\nstty -g > set\n{EMULATOR}'{PROGRAM}' > stdout\n"
+                        "echo $? > status.new\nstty -g > restored\nstty -ocrnl")
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows, HEADER + ['[1] "Uluru",NT', "    (too few commas   1)", ""]
+                         + totals(1, 2))
+        self.assertEqual((self.path / "restored").read_text(), (self.path / "set").read_text())
+
+    def test_settings_read_in_the_foreground_are_the_ones_restored(self):
+        # Started in the background while the terminal does not echo (as under a shell's line
+        # editor), the run waits until it is brought to the foreground, where the terminal
+        # echoes again: that is what it finds and gives back. The job notes the settings left
+        # behind before the shell, which restores its own after a job, sees them. (The stop
+        # from the background stops the job's whole process group, the job's shell with it.)
+        self.start(b'"Uluru",NT\r\n', body=f"""set -m
+stty -echo
+sh -c '{EMULATOR}"$0" > stdout; echo $? > status.new; stty -g > left' '{PROGRAM}' &
+until [ "$(cut -d' ' -f3 /proc/$!/stat)" = T ]; do sleep 0.05; done
+stty echo
+fg > /dev/null
+set +m""")
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[-5:], ['[1] "Uluru",NT', "    (too few commas   1)", ""]
+                         + totals(1, 1))
+        self.assertEqual((self.path / "left").read_text(), (self.path / "before").read_text(),
+                         "the settings from the background restored")
+
+    def test_continued_in_the_background_it_stops_before_changing_the_terminal(self):
+        # Ctrl-Z, then bg: the run would take the terminal's settings again from the
+        # background; it stops instead until fg brings it back.
+        self.start(None, body=f"""set -m
+{EMULATOR}'{PROGRAM}' > stdout
+jobs -p > pid
+bg > /dev/null
+until [ -e go ]; do sleep 0.05; done
+fg > /dev/null
+echo $? > status.new
+set +m""")
+        self.open_fifo()
+        os.write(self.fifo, b'"Kakadu",NT\r\n')
+        wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        before = (self.path / "before").read_text()
+        self.keys("C-z")
+        wait_for("the job's number", lambda: (self.path / "pid").exists()
+                 and (self.path / "pid").read_text().strip())
+        stat = Path(f"/proc/{(self.path / 'pid').read_text().split()[0]}/stat")
+        time.sleep(0.5)
+        self.assertEqual(stat.read_text().split()[2], "T", "not stopped in the background")
+        self.assertEqual(self.settings_now(), before, "settings changed from the background")
+        (self.path / "go").touch()
+        wait_for("the settings taken again", lambda: self.settings_now() != before)
         os.write(self.fifo, b'"Uluru"\r\n')
         os.close(self.fifo)
         status, rows = self.finish()
