@@ -11,6 +11,7 @@ built for another processor.
 """
 import os
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -119,6 +120,15 @@ exec sleep 600
                         and os.close(fifo))
         return self.fifo
 
+    def finish_with_a_second_record(self):
+        """Writes a second record to the FIFO and ends the data; checks the run's end."""
+        os.write(self.fifo, b'"Uluru"\r\n')
+        os.close(self.fifo)
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[-5:], ['[2] "Uluru"', "    (too few commas   0)", ""]
+                         + totals(2, 2))
+
     def test_report_on_the_cleared_screen_and_none_on_standard_output(self):
         self.start(b'"Uluru",NT,-25.3444,131.0369,rock\r\n"Kakadu",NT\r\n')
         status, rows = self.finish()
@@ -196,12 +206,7 @@ exec sleep 600
         self.assertEqual((self.path / "stopped").read_text(),
                          (self.path / "before").read_text(), "settings kept while stopped")
         wait_for("the settings taken again", lambda: self.settings_now() == during)
-        os.write(self.fifo, b'"Uluru"\r\n')
-        os.close(self.fifo)
-        status, rows = self.finish()
-        self.assertEqual(status, 0)
-        self.assertEqual(rows[-5:], ['[2] "Uluru"', "    (too few commas   0)", ""]
-                         + totals(2, 2))
+        self.finish_with_a_second_record()
 
     def test_carriage_returns_stay_carriage_returns_under_ocrnl(self):
         # With ocrnl the terminal would turn each carriage return into a line feed: a report
@@ -259,12 +264,31 @@ set +m""")
         self.assertEqual(self.settings_now(), before, "settings changed from the background")
         (self.path / "go").touch()
         wait_for("the settings taken again", lambda: self.settings_now() != before)
-        os.write(self.fifo, b'"Uluru"\r\n')
-        os.close(self.fifo)
-        status, rows = self.finish()
-        self.assertEqual(status, 0)
-        self.assertEqual(rows[-5:], ['[2] "Uluru"', "    (too few commas   0)", ""]
-                         + totals(2, 2))
+        self.finish_with_a_second_record()
+
+    def test_a_read_interrupted_by_a_signal_goes_on(self):
+        # A continue signal while featchk waits for data: its handler (which takes the
+        # settings again) returns into the read of the data file, which the kernel then makes
+        # again. The report is whole, and the return from the handler hands back no EINTR (the
+        # read is made again whether or not the code would try it again; other calls that can
+        # wait, such as setting the terminal once its output is drained, rely on that).
+        if EMULATOR or shutil.which("strace") is None:
+            self.skipTest("needs strace on a program of this processor")
+        self.start(None, command="sh -c 'echo $$ > pid; exec strace -f -qq -o trace "
+                                 f"-e trace=read,rt_sigreturn \"{PROGRAM}\"'")
+        self.open_fifo()
+        os.write(self.fifo, b'"Kakadu",NT\r\n')
+        wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        tracer = (self.path / "pid").read_text().strip()
+        featchk = int(Path(f"/proc/{tracer}/task/{tracer}/children").read_text().split()[0])
+        waiting = Path(f"/proc/{featchk}/wchan")
+        wait_for("the read to wait", lambda: "pipe_read" in waiting.read_text())
+        os.kill(featchk, signal.SIGCONT)
+        wait_for("the continue", lambda: "--- SIGCONT" in (self.path / "trace").read_text())
+        self.finish_with_a_second_record()
+        trace = (self.path / "trace").read_text()
+        self.assertIn("ERESTARTSYS", trace, "no read was interrupted")
+        self.assertNotIn("EINTR", trace)
 
     def test_a_second_run_waits_for_the_first_to_end(self):
         if EMULATOR:
