@@ -26,15 +26,18 @@ RUNS = {
 }
 
 
-def run(name, inject=None, features=FEATURES):
+def run(name, inject=None, features=FEATURES, data_file_only=False):
     """Runs a program in a folder holding the data file, standard output a pipe, with the fault
-    injected when given; returns the exit status, the output and strace's account of the calls."""
+    injected when given (into the calls on the data file only, when asked: the dynamic loader
+    and the sanitizer's run-time read files too); returns the exit status, the output and
+    strace's account of the calls."""
     with tempfile.TemporaryDirectory() as folder:
         (Path(folder) / "Vantrel.doc").write_bytes(features)
         trace = Path(folder) / "trace"
         command = [str(BUILD / name), *RUNS[name]]
         if inject:
-            command = ["strace", "-f", "-qq", "-o", str(trace), "-e", "inject=" + inject,
+            only = ["-P", "Vantrel.doc"] if data_file_only else []
+            command = ["strace", "-f", "-qq", "-o", str(trace), *only, "-e", "inject=" + inject,
                        *command]
         # LeakSanitizer cannot run under strace.
         environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -55,7 +58,8 @@ class Injected(unittest.TestCase):
             for call in names:
                 for when in (1,) if call == "read" else (1, 2):
                     with self.subTest(program=name, call=call, when=when):
-                        status, out, trace = run(name, f"{call}:error=EINTR:when={when}")
+                        status, out, trace = run(name, f"{call}:error=EINTR:when={when}",
+                                                 data_file_only=call != "write")
                         self.assertIn("(INJECTED)", trace, "nothing was interrupted")
                         self.assertEqual((status, out), plain)
 

@@ -274,8 +274,9 @@ set +m""")
         # wait, such as setting the terminal once its output is drained, rely on that).
         if EMULATOR or shutil.which("strace") is None:
             self.skipTest("needs strace on a program of this processor")
-        self.start(None, command="sh -c 'echo $$ > pid; exec strace -f -qq -o trace "
-                                 f"-e trace=read,rt_sigreturn \"{PROGRAM}\"'")
+        # LeakSanitizer cannot run under strace.
+        self.start(None, command="sh -c 'echo $$ > pid; ASAN_OPTIONS=detect_leaks=0 exec strace "
+                                 f"-f -qq -o trace -e trace=read,rt_sigreturn \"{PROGRAM}\"'")
         self.open_fifo()
         os.write(self.fifo, b'"Kakadu",NT\r\n')
         wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
