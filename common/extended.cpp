@@ -308,10 +308,10 @@ Remainder RemainderNearest(Extended x, Extended y) {
     const Parts a = Unpack(x), b = Unpack(y);
     if (IsNaNKind(a.kind) || IsNaNKind(b.kind)) return {PropagateNaN(a, b), 0};
     if (a.kind == Kind::kInfinite || b.kind == Kind::kZero) return {kIndefinite, 0};
-    if (a.kind == Kind::kZero || b.kind == Kind::kInfinite) return {x, 0};
+    if (a.kind == Kind::kZero) return {x, 0};
     const Parts n = Normalised(a), d = Normalised(b);
-    // |x| below |y| / 2: x itself, with quotient 0.
-    if (n.exponent < d.exponent - 1)
+    // |x| below |y| / 2: x itself, with quotient 0, in the normal form (a pseudo-denormal too).
+    if (b.kind == Kind::kInfinite || n.exponent < d.exponent - 1)
         return {NearestExtended(a.negative, n.significand, n.exponent), 0};
 
     // rest * 2^exponent is what is left of |x| after taking off quotient * |y|, divisor *

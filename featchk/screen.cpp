@@ -47,10 +47,11 @@ int OpenOwnNode(int tty) {
 // Waits, in the foreground, until no other run uses the terminal: two runs would interleave
 // their reports, and the second would save the first one's settings as the terminal's own.
 void WaitForTheTerminal(int tty) {
-    // Setting the terminal from the background stops the process until it is in the foreground;
-    // it waits for the terminal only then, so that a stopped run never holds it.
-    termios now;
-    if (tcgetattr(tty, &now) == 0) tcsetattr(tty, TCSANOW, &now);
+    // Draining the terminal's output from the background stops the process until it is in the
+    // foreground, as setting it would, but changes nothing: settings read before the stop and
+    // set after it would undo what the shell set meanwhile. The wait for the terminal comes only
+    // then, so that a stopped run never holds it.
+    tcdrain(tty);
     const int node = OpenOwnNode(tty);
     if (node < 0) return;
     while (flock(node, LOCK_EX) != 0 && errno == EINTR) {

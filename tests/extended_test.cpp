@@ -54,6 +54,10 @@ TEST(Extended, RoundsAndOverflowsAsTheFormatDefines) {
         {"x - x", two - two, Extended()},
         {"-0 + -0", -Extended() + -Extended(), -Extended()},
         {"int32 minimum", Extended(INT32_MIN), Bits(0xC01E, kLeading)},
+        // A pseudo-denormal comes back in the normal form of its value.
+        {"pseudo-denormal rem inf",
+         RemainderNearest(Bits(0x8000, 0xFDEFFFFFFFF9FF5F), infinity).remainder,
+         Bits(0x8001, 0xFDEFFFFFFFF9FF5F)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got.SignExponent(), c.expected.SignExponent()) << c.what;
@@ -198,6 +202,35 @@ TEST(Extended, DecimalConversionsAgreeWithTheCLibrary) {
                 ++failures;
             }
         }
+    }
+}
+
+// Pseudo-denormals, which random operands seldom make, against every kind of other operand.
+TEST(Extended, PseudoDenormalsAgreeWithTheX87) {
+    const Extended pseudo_denormals[] = {Bits(0x8000, 0xFDEFFFFFFFF9FF5F), Bits(0x0000, kLeading),
+                                         Bits(0x8000, ~std::uint64_t{0})};
+    const Extended others[] = {
+        Bits(0x7FFF, kLeading),
+        Bits(0xFFFF, kLeading),
+        Extended(),
+        -Extended(),
+        Extended(1),
+        Extended(-3),
+        Bits(0x0001, kLeading),
+        Bits(0x0000, 12345),
+        Bits(0x0002, 0xC000000000000000),
+        Bits(0x7FFF, 0xC000000000000001),
+        Bits(0x7FFF, 0x8000000000000001),
+        Bits(0x3FFF, 0),
+        Bits(0x0041, kLeading),
+        Bits(0x0000, kLeading | 1),
+    };
+    for (const Extended a : pseudo_denormals) {
+        for (const Extended b : others) {
+            EXPECT_EQ(x87::Disagreement(a, b), "");
+            EXPECT_EQ(x87::Disagreement(b, a), "");
+        }
+        for (const Extended b : pseudo_denormals) EXPECT_EQ(x87::Disagreement(a, b), "");
     }
 }
 

@@ -139,14 +139,16 @@ TEST(OutputStream, TerminalGetsEachStatementAtOnce) {
 }
 
 TEST(OutputStream, Utf8TerminalIsShownGlyphsWhileFilesGetBytes) {
-    const std::string text = "\xF8\xF1 A";
+    // The program's own text: bytes from 0x80 up are glyphs, 0x7F and below are themselves.
+    const std::string text = "\xF8\xF1 A\x7F\x80\xFF";
     RawTerminal terminal;
     const int master = terminal.master, slave = terminal.slave;
     struct Case {
         const char* lang;
         std::string shown;
     };
-    for (const Case& c : {Case{"C.UTF-8", "\u00B0\u00B1 A\r\n"}, Case{"C", text + "\r\n"}}) {
+    for (const Case& c :
+         {Case{"C.UTF-8", "\u00B0\u00B1 A\x7F\u00C7\u00A0\r\n"}, Case{"C", text + "\r\n"}}) {
         EXPECT_EXIT(
             {
                 setenv("LC_ALL", c.lang, 1);

@@ -245,6 +245,10 @@ TEST(Real48, TruncTowardZeroWithin32Bits) {
         {0, 0},
         {Ext(0.75), 0},
         {-Ext(0.75), 0},
+        // Every bit shifted out, by 63, 64 and 65 places: a shift of the full word is no answer.
+        {Ext(1.666 * 0x1p-24), 0},
+        {Ext(1.666 * 0x1p-25), 0},
+        {-Ext(1.666 * 0x1p-26), 0},
         {kSmallest, 0},
         {Ext(2.5), 2},
         {-Ext(2.5), -2},

@@ -134,7 +134,7 @@ TEST(Trigonometry, ZerosInfinitiesAndNotANumber) {
     const Extended indefinite = Bits(0xFFFF, 0xC000000000000000);
     const Extended signalling = Bits(0x7FFF, kLeading | 1),
                    quiet = Bits(0x7FFF, 0xC000000000000001);
-    const Extended unnormal = Bits(0x3FFF, 1);
+    const Extended unnormal = Bits(0x3FFF, 1), pseudo_zero = Bits(0x3FFF, 0);
     struct Case {
         const char* what;
         Extended got, expected;
@@ -150,6 +150,10 @@ TEST(Trigonometry, ZerosInfinitiesAndNotANumber) {
         {"atan nan", ArcTan(signalling), quiet},
         {"sin unnormal", Sin(unnormal), indefinite},
         {"atan unnormal", ArcTan(unnormal), indefinite},
+        // An exponent over a zero significand is no zero: the x87 refuses it.
+        {"sin pseudo-zero", Sin(pseudo_zero), indefinite},
+        {"cos pseudo-zero", Cos(pseudo_zero), indefinite},
+        {"atan pseudo-zero", ArcTan(pseudo_zero), indefinite},
     };
     for (const Case& c : cases) EXPECT_PRED2(SameBits, c.got, c.expected) << c.what;
 }

@@ -42,6 +42,18 @@ inline Extended FromHardware(long double value) {
     return Extended::FromBits(sign_exponent, significand);
 }
 
+// fprem1, repeated until the reduction is complete (C2 clear); C0, C3 and C1 of the status word
+// then hold the three low bits of the quotient's magnitude.
+inline long double NearestRemainder(long double x, long double y, int* quotient_low_bits) {
+    long double remainder;
+    std::uint16_t status;
+    __asm__("1: fprem1\n\tfnstsw %%ax\n\ttestw $0x400, %%ax\n\tjnz 1b"
+            : "=t"(remainder), "=a"(status)
+            : "0"(x), "u"(y));
+    *quotient_low_bits = (status >> 8 & 1) << 2 | (status >> 14 & 1) << 1 | (status >> 9 & 1);
+    return remainder;
+}
+
 inline bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -78,20 +90,17 @@ inline std::string Disagreement(Extended a, Extended b) {
         if (c.software != c.hardware) return std::string(c.name) + " of " + operands;
     }
     if (!SameBits(a.ToDouble(), static_cast<double>(x))) return "ToDouble of " + Show(a);
-    // The remainder is exact, as the C library's is, where both are defined; the library passes
-    // some pseudo-denormals through as they are, which the software writes in the normal form.
-    const auto pseudo_denormal = [](Extended v) {
-        return (v.SignExponent() & 0x7FFF) == 0 && (v.Significand() >> 63) != 0;
-    };
-    if (!std::isnan(x) && !std::isnan(y) && !std::isinf(x) && y != 0 && !pseudo_denormal(a)) {
-        int hardware_quotient;
-        const long double remainder = std::remquo(x, y, &hardware_quotient);
-        const Remainder software = RemainderNearest(a, b);
-        if (!SameBits(software.remainder, FromHardware(remainder)) ||
-            (software.quotient_low_bits - hardware_quotient) % 8 != 0)
-            return "remainder of " + operands + ": " + Show(software.remainder) + ", hardware " +
-                   Show(FromHardware(remainder));
-    }
+    // The remainder on every pair, the hardware's own instruction; the quotient's low bits only
+    // where the remainder is a number.
+    int hardware_quotient;
+    const Extended hardware_remainder = FromHardware(NearestRemainder(x, y, &hardware_quotient));
+    const Remainder software = RemainderNearest(a, b);
+    if (!SameBits(software.remainder, hardware_remainder) ||
+        (!std::isnan(ToHardware(hardware_remainder)) &&
+         std::abs(software.quotient_low_bits) != hardware_quotient))
+        return "remainder of " + operands + ": " + Show(software.remainder) + " quotient " +
+               std::to_string(software.quotient_low_bits) + ", hardware " +
+               Show(hardware_remainder) + " quotient " + std::to_string(hardware_quotient);
     return "";
 }
 

@@ -11,6 +11,7 @@ built for another processor.
 """
 import os
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -71,8 +72,11 @@ mv status.new status
 exec sleep 600
 """)
         environment = dict(os.environ, LC_ALL=locale, LANG=locale)
+        # tmux starts the pane with SIGTTIN and SIGTTOU ignored, which a shell cannot undo for
+        # its jobs: they get their default action back, as on a login's terminal.
         subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
                         "-x", str(WIDTH), "-y", str(HEIGHT), "-s", "featchk",
+                        "env --default-signal=SIGTTIN,SIGTTOU "
                         f"bash --noprofile --norc '{self.path}/run.sh'"],
                        env=environment, check=True)
 
@@ -115,6 +119,15 @@ exec sleep 600
         self.addCleanup(lambda fifo=self.fifo: os.path.exists(f"/proc/self/fd/{fifo}")
                         and os.close(fifo))
         return self.fifo
+
+    def finish_with_a_second_record(self):
+        """Writes a second record to the FIFO and ends the data; checks the run's end."""
+        os.write(self.fifo, b'"Uluru"\r\n')
+        os.close(self.fifo)
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[-5:], ['[2] "Uluru"', "    (too few commas   0)", ""]
+                         + totals(2, 2))
 
     def test_report_on_the_cleared_screen_and_none_on_standard_output(self):
         self.start(b'"Uluru",NT,-25.3444,131.0369,rock\r\n"Kakadu",NT\r\n')
@@ -193,12 +206,90 @@ exec sleep 600
         self.assertEqual((self.path / "stopped").read_text(),
                          (self.path / "before").read_text(), "settings kept while stopped")
         wait_for("the settings taken again", lambda: self.settings_now() == during)
-        os.write(self.fifo, b'"Uluru"\r\n')
-        os.close(self.fifo)
+        self.finish_with_a_second_record()
+
+    def test_carriage_returns_stay_carriage_returns_under_ocrnl(self):
+        # With ocrnl the terminal would turn each carriage return into a line feed: a report
+        # written double-spaced and stepping right. The setting is the user's again afterwards.
+        self.start(b'"Uluru",NT\r\n"Kakadu",NT,1,2,3\r\n',
+                   body=f"stty ocrnl\nstty -g > set\n{EMULATOR}'{PROGRAM}' > stdout\n"
+                        "echo $? > status.new\nstty -g > restored\nstty -ocrnl")
         status, rows = self.finish()
         self.assertEqual(status, 0)
-        self.assertEqual(rows[-5:], ['[2] "Uluru"', "    (too few commas   0)", ""]
-                         + totals(2, 2))
+        self.assertEqual(rows, HEADER + ['[1] "Uluru",NT', "    (too few commas   1)", ""]
+                         + totals(1, 2))
+        self.assertEqual((self.path / "restored").read_text(), (self.path / "set").read_text())
+
+    def test_settings_read_in_the_foreground_are_the_ones_restored(self):
+        # Started in the background while the terminal does not echo (as under a shell's line
+        # editor), the run waits until it is brought to the foreground, where the terminal
+        # echoes again: that is what it finds and gives back. The job notes the settings left
+        # behind before the shell, which restores its own after a job, sees them. (The stop
+        # from the background stops the job's whole process group, the job's shell with it.)
+        self.start(b'"Uluru",NT\r\n', body=f"""set -m
+stty -echo
+sh -c '{EMULATOR}"$0" > stdout; echo $? > status.new; stty -g > left' '{PROGRAM}' &
+until [ "$(cut -d' ' -f3 /proc/$!/stat)" = T ]; do sleep 0.05; done
+stty echo
+fg > /dev/null
+set +m""")
+        status, rows = self.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(rows[-5:], ['[1] "Uluru",NT', "    (too few commas   1)", ""]
+                         + totals(1, 1))
+        self.assertEqual((self.path / "left").read_text(), (self.path / "before").read_text(),
+                         "the settings from the background restored")
+
+    def test_continued_in_the_background_it_stops_before_changing_the_terminal(self):
+        # Ctrl-Z, then bg: the run would take the terminal's settings again from the
+        # background; it stops instead until fg brings it back.
+        self.start(None, body=f"""set -m
+{EMULATOR}'{PROGRAM}' > stdout
+jobs -p > pid
+bg > /dev/null
+until [ -e go ]; do sleep 0.05; done
+fg > /dev/null
+echo $? > status.new
+set +m""")
+        self.open_fifo()
+        os.write(self.fifo, b'"Kakadu",NT\r\n')
+        wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        before = (self.path / "before").read_text()
+        self.keys("C-z")
+        wait_for("the job's process", lambda: (self.path / "pid").exists()
+                 and (self.path / "pid").read_text().strip())
+        stat = Path(f"/proc/{(self.path / 'pid').read_text().split()[0]}/stat")
+        time.sleep(0.5)
+        self.assertEqual(stat.read_text().split()[2], "T", "not stopped in the background")
+        self.assertEqual(self.settings_now(), before, "settings changed from the background")
+        (self.path / "go").touch()
+        wait_for("the settings taken again", lambda: self.settings_now() != before)
+        self.finish_with_a_second_record()
+
+    def test_a_read_interrupted_by_a_signal_goes_on(self):
+        # A continue signal while featchk waits for data: its handler (which takes the
+        # settings again) returns into the read of the data file, which the kernel then makes
+        # again. The report is whole, and the return from the handler hands back no EINTR (the
+        # read is made again whether or not the code would try it again; other calls that can
+        # wait, such as setting the terminal once its output is drained, rely on that).
+        if EMULATOR or shutil.which("strace") is None:
+            self.skipTest("needs strace on a program of this processor")
+        # LeakSanitizer cannot run under strace.
+        self.start(None, command="sh -c 'echo $$ > pid; ASAN_OPTIONS=detect_leaks=0 exec strace "
+                                 f"-f -qq -o trace -e trace=read,rt_sigreturn \"{PROGRAM}\"'")
+        self.open_fifo()
+        os.write(self.fifo, b'"Kakadu",NT\r\n')
+        wait_for("the first block", lambda: '[1] "Kakadu",NT' in self.screen())
+        tracer = (self.path / "pid").read_text().strip()
+        featchk = int(Path(f"/proc/{tracer}/task/{tracer}/children").read_text().split()[0])
+        waiting = Path(f"/proc/{featchk}/wchan")
+        wait_for("the read to wait", lambda: "pipe_read" in waiting.read_text())
+        os.kill(featchk, signal.SIGCONT)
+        wait_for("the continue", lambda: "--- SIGCONT" in (self.path / "trace").read_text())
+        self.finish_with_a_second_record()
+        trace = (self.path / "trace").read_text()
+        self.assertIn("ERESTARTSYS", trace, "no read was interrupted")
+        self.assertNotIn("EINTR", trace)
 
     def test_a_second_run_waits_for_the_first_to_end(self):
         if EMULATOR:
