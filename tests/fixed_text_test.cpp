@@ -72,7 +72,7 @@ TEST(FixedText, ExtendedDigitsFromTheExactExpansion) {
     EXPECT_EQ(FixedText(billion * billion + 5, 0, 0), "1000000000000000000");
     EXPECT_EQ(FixedText(billion * billion + 15, 0, 0), "1000000000000000020");
     EXPECT_EQ(FixedText(billion * billion + 16, 0, 0), "1000000000000000020");
-    const std::string largest = FixedText(Extended::FromBits(0x7FFE, ~std::uint64_t{0}), 0, 0);
+    const std::string largest(FixedText(Extended::FromBits(0x7FFE, ~std::uint64_t{0}), 0, 0));
     EXPECT_EQ(largest.size(), 4933u);
     EXPECT_EQ(largest.substr(0, 19), "1189731495357231770");
     EXPECT_EQ(largest.find_first_not_of('0', 18), std::string::npos);
