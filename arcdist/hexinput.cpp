@@ -30,6 +30,7 @@ std::int16_t ReadField(std::string_view field, std::string_view message) {
 } // namespace
 
 Real48 Hexinput(std::string_view stringin) {
+    // The text without its blanks; a text holds at most kTextLimit bytes.
     char bytes[kTextLimit];
     std::size_t size = 0;
     for (const char c : stringin)
