@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package the way Debian does, from a scratch copy of the source (the package
 # files land beside the source folder), and checks what a user gets: lintian finds nothing, the
-# programs load the C library alone with no copy of the C++ runtime, the documentation and the
-# sample are there, and installed with dpkg they run from /usr as the test tables and the
-# documented examples say, also under autopkgtest; removed, they leave nothing behind. Then the
-# same for the arm64 package, cross-built (checked, not installed). DEB_BUILD_OPTIONS=noopt
-# compiles at -O0, and a source package made after all these builds holds no build folder.
+# programs load the C library alone, and installed with dpkg they run from /usr as the test
+# tables and the documented examples say; removed, they leave nothing behind. Then the same for
+# the arm64 package, cross-built (checked, not installed).
 #     package_test.sh SOURCE_DIR VERSION
+# Each package also holds the documentation and the sample, and no copy of the C++ runtime;
+# installed, it passes Debian's own test (autopkgtest). DEB_BUILD_OPTIONS=noopt compiles at -O0,
+# and a source package made after a package build and a build from source holds neither folder.
 # Installing needs root: run as another user, that part is skipped (status 77) after the rest.
 set -euo pipefail
 source=$(realpath "$1") version=$2
@@ -67,6 +68,14 @@ build_and_check() {
 
 native=$(dpkg --print-architecture)
 build_and_check "$native"
+
+# noopt as dpkg-buildflags defines it: compiled at -O0, no optimisation appended after it.
+noopt=$scratch/noopt
+mkdir "$noopt" && tar -C "$scratch/src" --exclude='./obj-*' -cf - . | tar -C "$noopt" -xf -
+(cd "$noopt" && DEB_BUILD_OPTIONS=noopt debian/rules override_dh_auto_configure) \
+  >"$scratch/noopt.log" 2>&1 || { tail -20 "$scratch/noopt.log"; fail "configuring with noopt"; }
+flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$noopt"/obj-*/CMakeCache.txt)
+[[ " $flags " == *" -O0 "* && " $flags " != *" -O"[1-3s]" "* ]] || fail "noopt flags: $flags"
 
 if ((EUID != 0)); then
   echo "SKIP: installing the package needs root"
@@ -131,22 +140,16 @@ dpkg-query -W -f='${Status}' libc6:arm64 2>/dev/null | grep -q 'ok installed' ||
   fail "cross-building needs libc6:arm64: scripts/install-missing.sh libc6:arm64"
 build_and_check arm64
 
-# noopt as dpkg-buildflags defines it: compiled at -O0, no optimisation appended after it.
-noopt=$scratch/noopt
-mkdir "$noopt" && tar -C "$scratch/src" --exclude='./obj-*' -cf - . | tar -C "$noopt" -xf -
-(cd "$noopt" && DEB_BUILD_OPTIONS=noopt debian/rules override_dh_auto_configure) \
-  >"$scratch/noopt.log" 2>&1 || { tail -20 "$scratch/noopt.log"; fail "configuring with noopt"; }
-flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$noopt"/obj-*/CMakeCache.txt)
-[[ " $flags " == *" -O0 "* && " $flags " != *" -O"[1-3s]" "* ]] || fail "noopt flags: $flags"
-
-# A source package made after the README's builds (the package builds above left obj-*; a
-# build from source leaves build/) packs none of their folders.
+# A source package made after the README's builds packs none of their folders: the cross build
+# above left its obj-* (a native build's clean keeps it), and a build from source leaves build/.
 (cd "$scratch/src" && cmake -S . -B build -DBUILD_TESTING=OFF && dpkg-buildpackage -us -uc -S) \
   >"$scratch/source.log" 2>&1 || { tail -20 "$scratch/source.log"; fail "dpkg-buildpackage -S"; }
+[[ -n $(find "$scratch/src" -maxdepth 1 -name 'obj-*') ]] || fail "no obj-* folder left to pack"
 packed=$(tar -tf "$scratch/geoconsole_$version.tar.xz" | grep -E '/(build[^/]*|obj-[^/]*)/' | head -3) || :
 [[ -z $packed ]] || fail "the source package holds build folders: $packed"
 lintian --allow-root -i -I -E --pedantic "$scratch/geoconsole_${version}_source.changes" \
   >"$scratch/lintian" 2>&1 || :
 [[ ! -s $scratch/lintian ]] || { cat "$scratch/lintian"; fail "lintian on the source package"; }
+
 echo "packages pass"
 if [[ -n ${skip:-} ]]; then exit 77; fi
