@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -8,21 +9,21 @@ constexpr std::size_t kTailLimit = 127;
 
 std::array<char, kTailLimit> tail_bytes;
 std::string_view tail;
-std::vector<std::string_view> arguments;
+Words arguments;
 
 bool IsSeparator(char byte) {
     return static_cast<unsigned char>(byte) <= 0x20;
 }
 } // namespace
 
-std::vector<std::string_view> SplitCommandTail(std::string_view text) {
-    std::vector<std::string_view> parts;
+Words SplitCommandTail(std::string_view text) {
+    Words parts;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && parts.count < Words::kLimit) {
         while (i < text.size() && IsSeparator(text[i])) ++i;
         const std::size_t start = i;
         while (i < text.size() && !IsSeparator(text[i])) ++i;
-        if (i > start) parts.push_back(text.substr(start, i - start));
+        if (i > start) parts.word[parts.count++] = std::string_view(text.data() + start, i - start);
     }
     return parts;
 }
@@ -40,10 +41,10 @@ void SetCommandLine(int argc, char** argv) {
 }
 
 int ArgCount() {
-    return static_cast<int>(arguments.size());
+    return static_cast<int>(arguments.count);
 }
 
 std::string_view ArgText(int n) {
     if (n < 1 || n > ArgCount()) return {};
-    return arguments[static_cast<std::size_t>(n - 1)];
+    return arguments.word[static_cast<std::size_t>(n - 1)];
 }

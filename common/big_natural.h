@@ -1,18 +1,24 @@
-// An unsigned integer of any size, for the exact conversions between decimal text and the binary
-// number types. Only what those conversions need.
+// An unsigned integer of up to kBits bits, for the exact conversions between decimal text and
+// the binary number types. Only what those conversions need.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
-#include <vector>
 
 #include "uint128.h"
 
 class BigNatural {
   public:
+    // The largest value the conversions form: a text of at most 255 digits times 10^4932
+    // (848 + 16384 bits), the smallest extended real's 64-bit significand times 5^4972 (11,609),
+    // the whole part of the largest extended real (16,384), or 10^5208 shifted left by 67 bits
+    // (17,368) to divide 255 digits by it. Exceeding it is a fault of the caller.
+    static constexpr int kBits = 17408;
+
     explicit BigNatural(std::uint64_t value = 0);
 
-    bool IsZero() const { return limbs_.empty(); }
+    bool IsZero() const { return size_ == 0; }
     int BitWidth() const;
     // The value shifted right by shift bits, which must leave at most 128.
     UInt128 ShiftedRight(int shift) const;
@@ -33,5 +39,7 @@ class BigNatural {
 
   private:
     void Trim();
-    std::vector<std::uint32_t> limbs_; // least significant first, no leading zero limb
+    // Least significant first; limbs_[0, size_) hold the value, with no leading zero limb.
+    std::array<std::uint32_t, kBits / 32> limbs_;
+    int size_ = 0;
 };

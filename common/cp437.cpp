@@ -3,7 +3,6 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <string>
 
 namespace {
 // The glyph of every byte, as UTF-8; 0x00 shows as a blank.
@@ -278,12 +277,19 @@ bool LocaleIsUtf8() {
         std::string_view locale(value);
         const std::size_t dot = locale.find('.');
         if (dot == std::string_view::npos) return false;
-        std::string_view codeset = locale.substr(dot + 1);
-        codeset = codeset.substr(0, codeset.find('@'));
-        std::string normal;
-        for (const char c : codeset)
-            if (c != '-') normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return normal == "utf8";
+        // The codeset up to a modifier, its case and hyphens aside.
+        constexpr std::string_view kUtf8 = "utf8";
+        std::size_t matched = 0;
+        locale.remove_prefix(dot + 1);
+        for (const char c : locale) {
+            if (c == '@') break;
+            if (c == '-') continue;
+            if (matched == kUtf8.size() ||
+                std::tolower(static_cast<unsigned char>(c)) != kUtf8[matched])
+                return false;
+            ++matched;
+        }
+        return matched == kUtf8.size();
     }
     return false;
 }

@@ -3,12 +3,13 @@
 // plus 1 when the text ends too early), 0 for none.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "extended.h"
+#include "number_text.h"
 
 inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -29,18 +30,24 @@ IntegerForm ReadIntegerForm(std::string_view text, std::size_t start, std::uint3
 
 // A real as written: value = digits x 10^scale, negated when negative.
 struct RealForm {
-    bool negative;
-    std::string digits; // every digit before and after the point, possibly none
-    int scale;          // exponent - digits after the point
-    int error;
+    bool negative = false;
+    // Every digit before and after the point, possibly none.
+    std::array<char, kTextLimit> digit_bytes;
+    std::size_t digit_count = 0;
+    int scale = 0; // exponent - digits after the point
+    int error = 0;
+
+    std::string_view Digits() const { return {digit_bytes.data(), digit_count}; }
 };
 
 // Blanks, sign, digits with an optional point, an optional exponent of the integer form within
-// -exponentLimit to exponentLimit, and the end of the text.
+// -exponentLimit to exponentLimit, and the end of the text. A text longer than kTextLimit is
+// refused at the first byte beyond.
 RealForm ReadRealForm(std::string_view text, int exponentLimit);
 
 // The nearest extended real to digits x 10^scale (0 for no digits); an infinity when too large.
-Extended DecimalValue(const std::string& digits, int scale);
+// At most kTextLimit digits.
+Extended DecimalValue(std::string_view digits, int scale);
 
 // The position reported for a text that is well formed but whose value is out of range.
 inline int OutOfRange(std::string_view text) {

@@ -2,20 +2,21 @@
 // programs, with no output of their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "extended.h"
+#include "field.h"
 #include "real48.h"
 
 // Decimal digits, a minus sign for a negative value, blanks in front up to width.
-std::string IntegerText(std::int32_t value, int width = 0);
+FieldText IntegerText(std::int32_t value, int width = 0);
 
 // Fixed notation with the given decimals, rounded half up on the significant digits of the
 // value: 18 rounded digits for the extended real, 12 cut-off digits for the 6-byte real.
-std::string FixedText(Extended value, int width, int decimals);
-std::string FixedText(Real48 value, int width, int decimals);
+FieldText FixedText(Extended value, int width, int decimals);
+FieldText FixedText(Real48 value, int width, int decimals);
 
 // A parse result: the value, and 0 or the 1-based position of the first byte that does not fit.
 template <typename T> struct Parsed {
@@ -24,6 +25,9 @@ template <typename T> struct Parsed {
 };
 
 Parsed<std::int32_t> ParseInteger(std::string_view text);
+
+// A text holds at most this many bytes: ParseReal finds a longer one invalid at the first beyond.
+constexpr std::size_t kTextLimit = 255;
 
 // ParseReal<Extended> reads in the extended engine, ParseReal<Real48> in the 6-byte engine.
 template <typename T> Parsed<T> ParseReal(std::string_view text);

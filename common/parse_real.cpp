@@ -9,7 +9,7 @@ constexpr int kExponentLimit = 4998;
 template <> Parsed<Extended> ParseReal<Extended>(std::string_view text) {
     const RealForm form = ReadRealForm(text, kExponentLimit);
     if (form.error != 0) return {Extended(), form.error};
-    const Extended magnitude = DecimalValue(form.digits, form.scale);
+    const Extended magnitude = DecimalValue(form.Digits(), form.scale);
     // A value too small has become small or zero, which stands; one too large is refused.
     if (IsInfinite(magnitude)) return {Extended(), OutOfRange(text)};
     return {form.negative ? -magnitude : magnitude, 0};

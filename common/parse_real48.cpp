@@ -36,7 +36,7 @@ template <> Parsed<Real48> ParseReal<Real48>(std::string_view text) {
 
     const Real48 ten(10);
     Real48 value;
-    for (const char digit : form.digits) {
+    for (const char digit : form.Digits()) {
         const Real48 next(digit - '0');
         if (Overflows(value, ten, next)) return {Real48(), OutOfRange(text)};
         value = value * ten + next;

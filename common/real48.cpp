@@ -149,10 +149,9 @@ bool operator<(Real48 a, Real48 b) {
 }
 
 Real48 Pi() {
-    // The extended pi's bits beyond the 40th start with 0 followed by both ones and zeros, so
-    // rounding it again lands where rounding the true pi would.
-    static const Real48 pi = Real48::FromExtended(kPi);
-    return pi;
+    // The extended pi rounded to the type. Its bits beyond the 40th start with 0 followed by
+    // both ones and zeros, so rounding it again lands where rounding the true pi would.
+    return Real48::FromBits(0x490FDAA22182);
 }
 
 Real48 Sin(Real48 x) {

@@ -7,22 +7,26 @@
 namespace {
 
 RealForm Error(int position) {
-    return {false, "", 0, position};
+    RealForm form;
+    form.error = position;
+    return form;
 }
 
 } // namespace
 
 RealForm ReadRealForm(std::string_view text, int exponentLimit) {
+    if (text.size() > kTextLimit) return Error(static_cast<int>(kTextLimit) + 1);
     std::size_t at = SkipBlanks(text, 0);
-    RealForm form{false, "", 0, 0};
+    RealForm form;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) form.negative = text[at++] == '-';
 
     const std::size_t first = at;
-    for (; at < text.size() && IsDigit(text[at]); ++at) form.digits += text[at];
+    for (; at < text.size() && IsDigit(text[at]); ++at)
+        form.digit_bytes[form.digit_count++] = text[at];
     if (at < text.size() && text[at] == '.') {
         ++at;
         for (; at < text.size() && IsDigit(text[at]); ++at) {
-            form.digits += text[at];
+            form.digit_bytes[form.digit_count++] = text[at];
             --form.scale;
         }
     }
@@ -42,7 +46,7 @@ RealForm ReadRealForm(std::string_view text, int exponentLimit) {
     return form;
 }
 
-Extended DecimalValue(const std::string& digits, int scale) {
+Extended DecimalValue(std::string_view digits, int scale) {
     BigNatural value;
     for (const char digit : digits) value.MultiplyAdd(10, static_cast<std::uint32_t>(digit - '0'));
     if (value.IsZero()) return Extended();

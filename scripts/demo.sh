@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the three programs and runs each on the shipped sample input.
+# Builds the three programs and runs each on the shipped sample input; installs the build tools
+# that are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-missing.sh cmake make g++
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 

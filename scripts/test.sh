@@ -4,11 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The package test cross-builds for arm64: dpkg-shlibdeps reads that C library's symbols from
-# libc6:arm64.
+# The package test cross-builds for arm64 (dpkg-shlibdeps reads that C library's symbols from
+# libc6:arm64) and runs Debian's own test of the installed package (autopkgtest).
 bash scripts/install-missing.sh cmake make g++ python3 libgtest-dev tmux libgeographiclib-dev \
-  groff-base mandoc man-db build-essential dpkg-dev debhelper lintian crossbuild-essential-arm64 \
-  libc6:arm64 clang-14 libclang-rt-14-dev strace libmpfr-dev fuse3 libfuse3-dev pkg-config
+  groff-base mandoc man-db build-essential dpkg-dev debhelper lintian autopkgtest \
+  crossbuild-essential-arm64 libc6:arm64 clang-14 libclang-rt-14-dev strace libmpfr-dev \
+  fuse3 libfuse3-dev pkg-config
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"

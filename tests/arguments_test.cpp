@@ -5,17 +5,28 @@
 #include <string>
 #include <vector>
 
-using Words = std::vector<std::string_view>;
+namespace {
+using List = std::vector<std::string_view>;
+
+List Split(std::string_view tail) {
+    const Words words = SplitCommandTail(tail);
+    return {words.word.begin(), words.word.begin() + words.count};
+}
+} // namespace
 
 TEST(Arguments, TailSplitsOnEveryByteUpToBlank) {
-    EXPECT_EQ(SplitCommandTail("  a\tb"), (Words{"a", "b"}));
-    EXPECT_EQ(SplitCommandTail("\"12.30\""), (Words{"\"12.30\""}));
-    EXPECT_EQ(SplitCommandTail(std::string_view("x\0y\x1f"
-                                                "z \x7f",
-                                                7)),
-              (Words{"x", "y", "z", "\x7f"}));
-    EXPECT_EQ(SplitCommandTail(""), Words{});
-    EXPECT_EQ(SplitCommandTail(" \t "), Words{});
+    EXPECT_EQ(Split("  a\tb"), (List{"a", "b"}));
+    EXPECT_EQ(Split("\"12.30\""), (List{"\"12.30\""}));
+    EXPECT_EQ(Split(std::string_view("x\0y\x1f"
+                                     "z \x7f",
+                                     7)),
+              (List{"x", "y", "z", "\x7f"}));
+    EXPECT_EQ(Split(""), List{});
+    EXPECT_EQ(Split(" \t "), List{});
+    // The most words a tail of 127 bytes holds: 64 of one byte each.
+    std::string most(127, ' ');
+    for (std::size_t i = 0; i < most.size(); i += 2) most[i] = 'w';
+    EXPECT_EQ(Split(most), List(64, "w"));
 }
 
 TEST(Arguments, ArgvIsJoinedWithOneBlankAndCutAt127Bytes) {

@@ -72,10 +72,13 @@ TEST(FixedText, ExtendedDigitsFromTheExactExpansion) {
     EXPECT_EQ(FixedText(billion * billion + 5, 0, 0), "1000000000000000000");
     EXPECT_EQ(FixedText(billion * billion + 15, 0, 0), "1000000000000000020");
     EXPECT_EQ(FixedText(billion * billion + 16, 0, 0), "1000000000000000020");
-    const std::string largest = FixedText(Extended::FromBits(0x7FFE, ~std::uint64_t{0}), 0, 0);
+    const std::string largest(FixedText(Extended::FromBits(0x7FFE, ~std::uint64_t{0}), 0, 0));
     EXPECT_EQ(largest.size(), 4933u);
     EXPECT_EQ(largest.substr(0, 19), "1189731495357231770");
     EXPECT_EQ(largest.find_first_not_of('0', 18), std::string::npos);
+    // The longest text of all: a sign, those digits, a point and 18 decimals.
+    EXPECT_EQ(FixedText(-Extended::FromBits(0x7FFE, ~std::uint64_t{0}), 0, 18).size(),
+              FieldText::kCapacity);
     EXPECT_EQ(FixedText(-Extended::FromBits(0, 1), 0, 18), "-0.000000000000000000");
     // 2^-30 = 0.000000000931322574615478515625: its 18 digits end ...478516, shown to 9 digits.
     EXPECT_EQ(FixedText(Extended::FromBits(0x3FE1, std::uint64_t{1} << 63), 0, 18),

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 TEST(IntegerText, DigitsSignAndField) {
     struct Case {
@@ -24,4 +25,8 @@ TEST(IntegerText, DigitsSignAndField) {
     for (const Case& c : cases) {
         EXPECT_EQ(IntegerText(c.value, c.width), c.text) << c.value << " width " << c.width;
     }
+    // A field is at most as wide as the longest number's text.
+    const std::string widest(IntegerText(-7, 100000));
+    EXPECT_EQ(widest.size(), FieldText::kCapacity);
+    EXPECT_EQ(widest.substr(widest.size() - 3), " -7");
 }

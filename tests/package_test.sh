@@ -5,6 +5,9 @@
 # tables and the documented examples say; removed, they leave nothing behind. Then the same for
 # the arm64 package, cross-built (checked, not installed).
 #     package_test.sh SOURCE_DIR VERSION
+# Each package also holds the documentation and the sample, and no copy of the C++ runtime;
+# installed, it passes Debian's own test (autopkgtest). DEB_BUILD_OPTIONS=noopt compiles at -O0,
+# and a source package made after a package build and a build from source holds neither folder.
 # Installing needs root: run as another user, that part is skipped (status 77) after the rest.
 set -euo pipefail
 source=$(realpath "$1") version=$2
@@ -36,9 +39,12 @@ build_and_check() {
     grep -qxF " $field" "$scratch/info" || fail "$arch package lacks '$field'"
   done
 
-  lintian --allow-root -i -I --pedantic "$scratch/geoconsole_${version}_$arch.changes" \
+  lintian --allow-root -i -I -E --pedantic "$scratch/geoconsole_${version}_$arch.changes" \
     >"$scratch/lintian" 2>&1 || :
   [[ ! -s $scratch/lintian ]] || { cat "$scratch/lintian"; fail "lintian on the $arch package"; }
+  # Nothing of the C++ runtime is copied in: the link lines (the build is verbose) say so.
+  grep -q -- '-o \(\.\./\)*arcdist ' "$log" || fail "$arch build log shows no link of arcdist"
+  ! grep -q -- '-static-lib' "$log" || fail "$arch build links a static runtime"
 
   local root=$scratch/root-$arch
   dpkg-deb -x "$deb" "$root"
@@ -47,14 +53,29 @@ build_and_check() {
       fail "$arch package: usr/share/man/man1/$program.1.gz"
     # Linked dynamically, against the C library (and its loader) alone.
     local needed
-    needed=$(readelf -d "$root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+    needed=$(objdump -p "$root/usr/bin/$program" | sed -n 's/^ *NEEDED *//p' |
       { grep -vx 'ld\(-linux\|64\).*\.so\.[0-9]*' || :; } | tr '\n' ' ')
     [[ $needed == "libc.so.6 " ]] || fail "$arch $program needs: $needed"
   done
+  # The documentation the manual pages point to, as in the source.
+  local doc=$root/usr/share/doc/geoconsole file
+  for file in README.md:README.md docs/accuracy.md:accuracy.md \
+    docs/accuracy/vek_zone56.png:accuracy/vek_zone56.png samples/Vantrel.doc:examples/Vantrel.doc; do
+    cmp -s "$source/${file%%:*}" "$doc/${file#*:}" || fail "$arch package: $doc/${file#*:}"
+  done
+  [[ -f $doc/copyright && -f $doc/changelog.gz ]] || fail "$arch package: copyright or changelog"
 }
 
 native=$(dpkg --print-architecture)
 build_and_check "$native"
+
+# noopt as dpkg-buildflags defines it: compiled at -O0, no optimisation appended after it.
+noopt=$scratch/noopt
+mkdir "$noopt" && tar -C "$scratch/src" --exclude='./obj-*' -cf - . | tar -C "$noopt" -xf -
+(cd "$noopt" && DEB_BUILD_OPTIONS=noopt debian/rules override_dh_auto_configure) \
+  >"$scratch/noopt.log" 2>&1 || { tail -20 "$scratch/noopt.log"; fail "configuring with noopt"; }
+flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$noopt"/obj-*/CMakeCache.txt)
+[[ " $flags " == *" -O0 "* && " $flags " != *" -O"[1-3s]" "* ]] || fail "noopt flags: $flags"
 
 if ((EUID != 0)); then
   echo "SKIP: installing the package needs root"
@@ -94,6 +115,12 @@ if [[ -z ${skip:-} ]]; then
   done
   python3 "$source/tests/doc_examples_test.py" /usr/bin "$source" "$source/README.md" \
     "$source"/docs/*.1 || fail "documented examples from /usr/bin"
+  # Debian's own test of the package (debian/tests) as installed above, on this machine: given
+  # no package file, autopkgtest sets up no archive of its own and needs no network.
+  autopkgtest --no-built-binaries "$scratch/src/" -- null \
+    >"$scratch/autopkgtest.log" 2>&1 || { tail -30 "$scratch/autopkgtest.log"; fail "autopkgtest"; }
+  grep -qx 'installed-programs *PASS' "$scratch/autopkgtest.log" ||
+    { tail -30 "$scratch/autopkgtest.log"; fail "autopkgtest ran no test"; }
 
   dpkg_locked dpkg -r geoconsole || fail "dpkg -r"
   installed=
@@ -112,5 +139,17 @@ fi
 dpkg-query -W -f='${Status}' libc6:arm64 2>/dev/null | grep -q 'ok installed' ||
   fail "cross-building needs libc6:arm64: scripts/install-missing.sh libc6:arm64"
 build_and_check arm64
+
+# A source package made after the README's builds packs none of their folders: the cross build
+# above left its obj-* (a native build's clean keeps it), and a build from source leaves build/.
+(cd "$scratch/src" && cmake -S . -B build -DBUILD_TESTING=OFF && dpkg-buildpackage -us -uc -S) \
+  >"$scratch/source.log" 2>&1 || { tail -20 "$scratch/source.log"; fail "dpkg-buildpackage -S"; }
+[[ -n $(find "$scratch/src" -maxdepth 1 -name 'obj-*') ]] || fail "no obj-* folder left to pack"
+packed=$(tar -tf "$scratch/geoconsole_$version.tar.xz" | grep -E '/(build[^/]*|obj-[^/]*)/' | head -3) || :
+[[ -z $packed ]] || fail "the source package holds build folders: $packed"
+lintian --allow-root -i -I -E --pedantic "$scratch/geoconsole_${version}_source.changes" \
+  >"$scratch/lintian" 2>&1 || :
+[[ ! -s $scratch/lintian ]] || { cat "$scratch/lintian"; fail "lintian on the source package"; }
+
 echo "packages pass"
 if [[ -n ${skip:-} ]]; then exit 77; fi

@@ -100,13 +100,18 @@ TEST(ParseReal, ExtendedValues) {
     }
 }
 
-// 10^-4940 written with 4,000 digits: a long digit string does not make a value look smaller.
+// 10^-4940 written with 248 digits in a text of 255 bytes, the most a text holds: a long digit
+// string does not make a value look smaller. One byte more is refused at that byte.
 TEST(ParseReal, ExtendedLongDigitStrings) {
-    const std::string text = "1" + std::string(58, '0') + "." + std::string(3941, '0') + "E-4998";
+    const std::string text = "1" + std::string(58, '0') + "." + std::string(189, '0') + "E-4998";
+    ASSERT_EQ(text.size(), 255u);
     const Parsed<Extended> parsed = ParseReal<Extended>(text);
     EXPECT_EQ(parsed.error, 0);
     EXPECT_EQ(parsed.value.SignExponent(), 0x0000);
     EXPECT_EQ(parsed.value.Significand(), 0x0000000663278E62u);
+    const Parsed<Extended> longer = ParseReal<Extended>(" " + text);
+    EXPECT_EQ(longer.error, 256);
+    EXPECT_TRUE(longer.value == Extended());
 }
 
 // Malformed texts give the position of the first byte that does not fit, or the length + 1

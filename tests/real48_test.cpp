@@ -316,6 +316,7 @@ TEST(Real48, PiIsTheNearestValueToPi) {
     const Extended error = Abs(Pi().ToExtended() - kPi);
     EXPECT_LT(error, last_place / 2);
     EXPECT_EQ(Pi().Bits() & 0xFF, 0x82u);
+    EXPECT_TRUE(Pi() == Real48::FromExtended(kPi));
 }
 
 TEST(Real48, SineAndCosineAreExactlyZeroAtTheTypesPi) {

@@ -131,7 +131,7 @@ inline std::string DigitsDisagreement(Extended a) {
         expected = (exponent < 0 ? "0" : digits.substr(0, exponent + 1)) + "." +
                    digits.substr(exponent + 1);
     }
-    const std::string got = FixedText(Abs(a), 0, std::max(17 - exponent, 0));
+    const std::string got(FixedText(Abs(a), 0, std::max(17 - exponent, 0)));
     if (got != expected) return "digits of " + Show(a) + ": " + got + ", library " + expected;
     return "";
 }

@@ -89,7 +89,7 @@ void CheckValue(FuzzedDataProvider& data) {
     const int width = data.ConsumeIntegralInRange(0, 30);
     const int decimals = data.ConsumeIntegralInRange(0, kMostDecimals + 3);
     const int shown = std::min(decimals, kMostDecimals);
-    const std::string text = FixedText(value, width, decimals);
+    const std::string text(FixedText(value, width, decimals));
     const long double exact = Widen(value);
     CheckLayout(text, width, shown, ShowsMinus(value));
     const long double read = std::strtold(text.c_str(), nullptr);
@@ -117,7 +117,7 @@ void CheckHalfway(FuzzedDataProvider& data) {
     if (decimals > 0) digits.insert(digits.size() - decimals, ".");
     const std::string want = (negative ? "-" : "") + digits;
     const long double exact = std::ldexp(static_cast<long double>(negative ? -odd : odd), -power);
-    const std::string text = FixedText(Make(exact), 0, decimals);
+    const std::string text(FixedText(Make(exact), 0, decimals));
     FUZZ_CHECK(text == want, "%.21Lg with %d decimals gave \"%s\", want \"%s\"", exact, decimals,
                text.c_str(), want.c_str());
 }

@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // Every integer written in decimal reads back, except the one that decimal cannot hold,
     // which fails at its last digit; every 32-bit pattern reads back in hexadecimal.
-    const std::string written = IntegerText(number);
+    const std::string written(IntegerText(number));
     FUZZ_CHECK(written == std::to_string(number), "IntegerText(%d) gave \"%s\"", number,
                written.c_str());
-    const std::string padded = IntegerText(number, width);
+    const std::string padded(IntegerText(number, width));
     FUZZ_CHECK(padded ==
                    std::string(width > int(written.size()) ? width - written.size() : 0, ' ') +
                        written,

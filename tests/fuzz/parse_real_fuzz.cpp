@@ -114,7 +114,6 @@ void CheckValue(const std::string& text, Parsed<Real> got) {
         FUZZ_CHECK(got.error != 0, "\"%s\" read as %Lg, want invalid", text.c_str(), value);
         return;
     }
-    if (form->digits.size() > 4000) return; // the digits alone would pass the extended range
     const std::int64_t scale = *form->exponent - form->fraction_digits;
     // Each digit and each power of ten is one rounded step.
     const long double tolerance =
@@ -148,14 +147,22 @@ void CheckValue(const std::string& text, Parsed<Real> got) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);
     const Parsed<Real> got = ParseReal<Real>(text);
+    // A text holds at most kTextLimit bytes: a longer one is refused at the first beyond.
+    if (text.size() > kTextLimit) {
+        FUZZ_CHECK(Widen(got.value) == 0 && got.error == static_cast<int>(kTextLimit) + 1,
+                   "a text of %zu bytes gave %Lg at %d", text.size(), Widen(got.value), got.error);
+        return 0;
+    }
     FUZZ_CHECK(got.error == 0 || (Widen(got.value) == 0 && got.error >= 1 &&
                                   got.error <= static_cast<int>(text.size()) + 1),
                "\"%s\" gave %Lg at %d", text.c_str(), Widen(got.value), got.error);
-    const Parsed<Real> shifted = ParseReal<Real>(" " + text);
-    FUZZ_CHECK(Widen(shifted.value) == Widen(got.value) &&
-                   shifted.error == (got.error == 0 ? 0 : got.error + 1),
-               "blank before \"%s\" gave %Lg at %d, without it %Lg at %d", text.c_str(),
-               Widen(shifted.value), shifted.error, Widen(got.value), got.error);
+    if (text.size() < kTextLimit) {
+        const Parsed<Real> shifted = ParseReal<Real>(" " + text);
+        FUZZ_CHECK(Widen(shifted.value) == Widen(got.value) &&
+                       shifted.error == (got.error == 0 ? 0 : got.error + 1),
+                   "blank before \"%s\" gave %Lg at %d, without it %Lg at %d", text.c_str(),
+                   Widen(shifted.value), shifted.error, Widen(got.value), got.error);
+    }
     CheckValue(text, got);
     return 0;
 }
