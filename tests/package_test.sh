@@ -48,7 +48,7 @@ build_and_check() {
     # Linked dynamically, against the C library (and its loader) alone.
     local needed
     needed=$(readelf -d "$root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-      { grep -vx 'ld\(-linux\|64\).*\.so\.[0-9]*' || :; } | tr '\n' ' ')
+      { grep -vx 'ld\(-linux.*\|64\)\?\.so\.[0-9]*' || :; } | tr '\n' ' ')
     [[ $needed == "libc.so.6 " ]] || fail "$arch $program needs: $needed"
   done
 }
