@@ -4,7 +4,9 @@
 # the manual pages (tests/programs_test.sh). Installs the compilers when they are missing. Two
 # compilers are built and run at a time on two processors.
 #
-#   scripts/compilers.sh [COMPILER...]     g++-11 g++-12 clang++-14 clang++-16 clang++-19, or those named
+#   scripts/compilers.sh [COMPILER...]
+#
+# COMPILER: g++-11, g++-12, clang++-14, clang++-16 or clang++-19 (Debian 12's), all by default.
 #
 # Each compiler builds in build-COMPILER, its log kept in build-compilers/COMPILER.log. Ends with
 # status 1 when any build or test failed, after trying every compiler named.

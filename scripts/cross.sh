@@ -7,8 +7,8 @@
 #
 #   scripts/cross.sh [ARCH...]     every architecture below, or only those named
 #
-# Each architecture is built in build-cross/ARCH, its log kept in build-cross/logs/ARCH.log. Ends with
-# status 1 when any build or test failed, after trying every architecture named.
+# Each architecture is built in build-cross/ARCH, its log kept in build-cross/logs/ARCH.log.
+# Ends with status 1 when any build or test failed, after trying every architecture named.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/each_build.sh
