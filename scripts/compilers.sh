@@ -11,7 +11,7 @@
 # Each compiler builds in build-COMPILER, its log kept in build-compilers/COMPILER.log. Ends with
 # status 1 when any build or test failed, after trying every compiler named.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 source scripts/each_build.sh
 
 if (($# == 0)); then set -- g++-11 g++-12 clang++-14 clang++-16 clang++-19; fi

@@ -10,7 +10,7 @@
 # Each architecture is built in build-cross/ARCH, its log kept in build-cross/logs/ARCH.log.
 # Ends with status 1 when any build or test failed, after trying every architecture named.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 source scripts/each_build.sh
 
 # Debian's release architectures, then the ports that Debian ships cross compilers for.
@@ -36,9 +36,10 @@ declare -A compiler_packages=([riscv64]="libc6-dev-riscv64-cross" [ppc64]="libc6
                               [hppa]="libc6-dev-hppa-cross")
 # qemu-alpha starts dynamically linked programs only (a static one crashes at its start).
 declare -A dynamic=([alpha]=1)
-# Checks the emulator cannot run, with the reason shown when they are skipped.
-declare -A skips=([sparc64]="terminal=qemu-sparc64 hands a program the host's VMIN in the slot"\
-" that sparc shares between VEOF and VMIN: settings written back unchanged change VEOF")
+# Checks the emulator cannot run, with the reason shown when they are skipped. qemu-sparc64 fills
+# the one slot that sparc has for VEOF and VMIN from the host's VMIN, so terminal settings read
+# and written back unchanged come back with another VEOF.
+declare -A skips=([sparc64]="terminal=qemu-sparc64 gives the host's VMIN as sparc's VEOF")
 # Where the emulator starts no program at all, the runs are tried once a program starts.
 declare -A no_start=([sh4]="qemu-sh4 starts no program (a static C program hangs at its start)")
 
@@ -50,7 +51,8 @@ for arch in "$@"; do
     exit 2
   fi
   if [[ -n ${compiler_packages[$arch]:-} ]]; then
-    packages+=("g++-${triplet[$arch]}" ${compiler_packages[$arch]})
+    read -ra libraries <<<"${compiler_packages[$arch]}"
+    packages+=("g++-${triplet[$arch]}" "${libraries[@]}")
   else
     packages+=("crossbuild-essential-$arch")
   fi

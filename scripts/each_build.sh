@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build and test one tree per architecture or compiler.
 
 # Builds the programs and featchk's levels test in BUILD_DIR with the CMake options given, every

@@ -18,7 +18,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # by clang++, whose sanitizers find different faults (c++ is the system's g++); the sanitizer
 # runtimes need the programs linked dynamically.
 for compiler in c++ clang++-14; do
-  build=build-asan
+  build="build-asan"
   [[ $compiler == c++ ]] || build+=-$compiler
   cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBUILD_TESTING=ON -DSANITIZE=ON -DSTATIC_PROGRAMS=OFF >/dev/null

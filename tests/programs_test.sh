@@ -25,7 +25,7 @@ if (($# != 1)); then
   exit 2
 fi
 build=$(realpath "$1")
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 python_emulator=()
 ((${#emulator[@]} == 0)) || python_emulator=(--emulator "${emulator[*]}")
 
