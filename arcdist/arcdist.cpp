@@ -4,7 +4,6 @@
 // Every value is stored as a double and every expression is computed in the extended real, so
 // a value is rounded to a double only where it is stored or handed to one of the angle routines.
 #include <algorithm>
-#include <source_location>
 #include <string_view>
 
 #include "arguments.h"
@@ -47,8 +46,7 @@ double ArcCos(double x) {
 }
 
 // One line as one statement; a failed write is reported at the caller's line.
-void WriteLine(std::string_view text,
-               std::source_location where = std::source_location::current()) {
+void WriteLine(std::string_view text, CallSite where = CallSite::Current()) {
     WriteText(text);
     EndLine(where);
 }

@@ -140,11 +140,11 @@ void WriteFixed(Real48 value, int width, int decimals) {
     WriteText(FixedText(value, width, decimals));
 }
 
-void EndLine(std::source_location where) {
+void EndLine(CallSite where) {
     WriteText("\r\n");
     EndWrite(where);
 }
 
-void EndWrite(std::source_location where) {
+void EndWrite(CallSite where) {
     if (const int code = StandardOutput().Complete(); code != 0) RunFailure(code, Here(where));
 }

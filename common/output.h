@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <source_location>
 #include <string_view>
 
 #include "background_write.h"
@@ -113,5 +112,5 @@ void WriteChar(char byte);
 void WriteInteger(std::int32_t value, int width = 0);
 void WriteFixed(Extended value, int width, int decimals);
 void WriteFixed(Real48 value, int width, int decimals);
-void EndLine(std::source_location where = std::source_location::current());
-void EndWrite(std::source_location where = std::source_location::current());
+void EndLine(CallSite where = CallSite::Current());
+void EndWrite(CallSite where = CallSite::Current());

@@ -63,8 +63,8 @@ void EndRunAtBreak() {
     _exit(255);
 }
 
-Location Here(std::source_location where) {
-    return {SegmentOf(where.file_name()), static_cast<std::uint16_t>(where.line())};
+Location Here(CallSite where) {
+    return {SegmentOf(where.file), static_cast<std::uint16_t>(where.line)};
 }
 
 void AtRunEnd(const RunEnd& end) {
@@ -80,7 +80,7 @@ void StartRun(int argc, char** argv) {
     CatchSignals(OnBreak);
 }
 
-void EndRun(int status, std::source_location where) {
+void EndRun(int status, CallSite where) {
     BlockSignals();
     if (const int code = HandOnAll(); code != 0) RunFailure(code, Here(where));
     GiveBack();

@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <source_location>
 
 #include "failure_codes.h"
 
@@ -19,9 +18,22 @@ struct Location {
     std::uint16_t offset;
 };
 
+// The place that called a routine, caught by a default argument `CallSite::Current()` at the
+// caller. Built on the builtins every supported compiler has, as <source_location> is not: the
+// standard library leaves std::source_location out for a compiler without its own builtin
+// (clang 14 with libstdc++ 12).
+struct CallSite {
+    static constexpr CallSite Current(const char* file = __builtin_FILE(),
+                                      std::uint_least32_t line = __builtin_LINE()) noexcept {
+        return {file, line};
+    }
+    const char* file;
+    std::uint_least32_t line;
+};
+
 // The segment is fixed per source file and the offset is the line, so each place in the
 // program that can fail reports its own value.
-Location Here(std::source_location where = std::source_location::current());
+Location Here(CallSite where = CallSite::Current());
 
 // A failure as the report shows it: its code and where it was requested; code 0 for none.
 struct Failure {
@@ -69,7 +81,7 @@ inline void ReleaseBreak() {
 
 // Hands on what is held and exits with status. Output lost at this point is a failure like any
 // other: the run then ends with RunFailure at the caller's location, never as a success.
-[[noreturn]] void EndRun(int status, std::source_location where = std::source_location::current());
+[[noreturn]] void EndRun(int status, CallSite where = CallSite::Current());
 
 // Ends the run with the first failure in the report's order: a write already handed on that
 // failed, else this one. Hands on what is held (a failure then goes unreported), gives the

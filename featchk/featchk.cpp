@@ -57,7 +57,7 @@ std::string_view Opening() {
         length = static_cast<std::size_t>(
             std::to_chars(digits, digits + sizeof digits, featurecount).ptr - digits);
         std::memcpy(end - length, digits, length);
-        end[-length - 1] = '[';
+        *(end - length - 1) = '[';
         std::memcpy(end, "] ", 2);
     }
     shown = featurecount;

@@ -344,5 +344,5 @@ TEST(Run, LocationIsFixedPerSourceFileAndLine) {
     const Location next = Here();
     EXPECT_EQ(next.segment, here.segment);
     EXPECT_NE(next.offset, here.offset);
-    EXPECT_NE(Here(std::source_location()).segment, here.segment);
+    EXPECT_NE(Here(CallSite{"elsewhere.cpp", here.offset}).segment, here.segment);
 }

@@ -3,7 +3,7 @@
 # files land beside the source folder), and checks what a user gets: lintian finds nothing, the
 # programs load the C library alone, and installed with dpkg they run from /usr as the test
 # tables and the documented examples say; removed, they leave nothing behind. Then the same for
-# the arm64 package, cross-built (checked, not installed).
+# one other architecture's package, cross-built (checked, not installed).
 #     package_test.sh SOURCE_DIR VERSION
 # Each package also holds the documentation and the sample, and no copy of the C++ runtime;
 # installed, it passes Debian's own test (autopkgtest). DEB_BUILD_OPTIONS=noopt compiles at -O0,
@@ -54,7 +54,7 @@ build_and_check() {
     # Linked dynamically, against the C library (and its loader) alone.
     local needed
     needed=$(objdump -p "$root/usr/bin/$program" | sed -n 's/^ *NEEDED *//p' |
-      { grep -vx 'ld\(-linux\|64\).*\.so\.[0-9]*' || :; } | tr '\n' ' ')
+      { grep -vx 'ld\(-linux.*\|64\)\?\.so\.[0-9]*' || :; } | tr '\n' ' ')
     [[ $needed == "libc.so.6 " ]] || fail "$arch $program needs: $needed"
   done
   # The documentation the manual pages point to, as in the source.
@@ -136,9 +136,14 @@ if [[ -z ${skip:-} ]]; then
   done <"$scratch/files"
 fi
 
-dpkg-query -W -f='${Status}' libc6:arm64 2>/dev/null | grep -q 'ok installed' ||
-  fail "cross-building needs libc6:arm64: scripts/install-missing.sh libc6:arm64"
-build_and_check arm64
+# One cross build a run, each of Debian's release architectures in turn by the day of the year
+# (GEOCONSOLE_CROSS_ARCH names one): every one is proven within eight days of runs. Its C library
+# beside this machine's gives dpkg-shlibdeps the package's dependency.
+cross_architectures=(arm64 armel armhf i386 mipsel mips64el ppc64el s390x)
+cross=${GEOCONSOLE_CROSS_ARCH:-${cross_architectures[10#$(date +%j) % ${#cross_architectures[@]}]}}
+bash "$source/scripts/install-missing.sh" "crossbuild-essential-$cross" "libc6:$cross" ||
+  fail "cross-building needs crossbuild-essential-$cross and libc6:$cross"
+build_and_check "$cross"
 
 # A source package made after the README's builds packs none of their folders: the cross build
 # above left its obj-* (a native build's clean keeps it), and a build from source leaves build/.

@@ -265,23 +265,25 @@ Report ByRules(const std::string& data) {
 
 // A read that fails after several blocks of a regular file: the reader goes through every record
 // before the failure, then ends the run with the read failure's report. The file is this
-// process's own memory, read up to a page that is not mapped.
+// process's own memory, read up to a page that is not mapped (pages are 8 KiB on some
+// processors, 64 KiB on others).
 void ReadFailureAfterBlocks() {
-    constexpr std::size_t kSize = 3 * 262144 + 65536 + 4096;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = 3 * 262144 + 65536 + page;
     char* const memory = static_cast<char*>(
-        mmap(nullptr, kSize + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     auto* const records = static_cast<std::uint64_t*>(
-        mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     int output[2];
-    if (memory == MAP_FAILED || records == MAP_FAILED || munmap(memory + kSize, 4096) != 0 ||
+    if (memory == MAP_FAILED || records == MAP_FAILED || munmap(memory + size, page) != 0 ||
         pipe(output) != 0) {
         std::perror("levels_test: memory to read");
         std::exit(2);
     }
     std::string data;
-    while (data.size() + 100 < kSize)
+    while (data.size() + 100 < size)
         data += Random(9) == 0 ? "\"a\",1,2\r\n" : GoodRecord() + "\r\n";
-    data += std::string(kSize - data.size() - 2, 'x') + "\r\n";
+    data += std::string(size - data.size() - 2, 'x') + "\r\n";
     std::copy(data.begin(), data.end(), memory);
     // An emulator's /proc/self/mem is its own memory, not the program's.
     const int mem = open("/proc/self/mem", O_RDONLY);
@@ -290,15 +292,15 @@ void ReadFailureAfterBlocks() {
                           pread(mem, first, sizeof first, reinterpret_cast<off_t>(memory)) ==
                               static_cast<ssize_t>(sizeof first) &&
                           data.compare(0, sizeof first, first, sizeof first) == 0 &&
-                          pread(mem, &after, 1, reinterpret_cast<off_t>(memory + kSize)) < 0;
+                          pread(mem, &after, 1, reinterpret_cast<off_t>(memory + size)) < 0;
     if (mem >= 0) close(mem);
     if (!readable) {
         std::printf("a read failing after several blocks: not tried, /proc/self/mem is not "
                     "this program's memory\n");
         close(output[0]);
         close(output[1]);
-        munmap(memory, kSize);
-        munmap(records, 4096);
+        munmap(memory, size);
+        munmap(records, page);
         return;
     }
     const pid_t child = fork();
@@ -328,8 +330,8 @@ void ReadFailureAfterBlocks() {
              "a failed read after " + std::to_string(*records) + " of " + std::to_string(want) +
                  " records ended with status " + std::to_string(status) + " and \"" + shown + "\"",
              "");
-    munmap(memory, kSize);
-    munmap(records, 4096);
+    munmap(memory, size);
+    munmap(records, page);
 }
 
 // The reader with each level reports what it reports without one, and the level's sweep passes
