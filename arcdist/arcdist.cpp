@@ -3,6 +3,8 @@
 //
 // Every value is stored as a double and every expression is computed in the extended real, so
 // a value is rounded to a double only where it is stored or handed to one of the angle routines.
+//
+// A failure report names the line of the statement that failed: statements keep their lines.
 #include <algorithm>
 #include <string_view>
 

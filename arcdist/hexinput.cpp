@@ -27,20 +27,17 @@ std::int16_t ReadField(std::string_view field, std::string_view message) {
     }
     return static_cast<std::int16_t>(parsed.value);
 }
+std::string_view WithoutBlanks(std::string_view text, char (&bytes)[kTextLimit]);
+Parsed<Extended> ReadFraction(std::string_view digits);
 } // namespace
 
 Real48 Hexinput(std::string_view stringin) {
-    // The text without its blanks; a text holds at most kTextLimit bytes.
     char bytes[kTextLimit];
-    std::size_t size = 0;
-    for (const char c : stringin)
-        if (c != ' ' && size < kTextLimit) bytes[size++] = c;
-    const std::string_view text(bytes, size);
+    const std::string_view text = WithoutBlanks(stringin, bytes);
 
     const std::size_t point = std::min(text.find('.'), text.size());
-    const std::string_view HRSstring(text.data(), point);
-    std::string_view rest(text.data() + point, text.size() - point);
-    if (!rest.empty()) rest.remove_prefix(1);
+    const std::string_view HRSstring = text.substr(0, point);
+    std::string_view rest = text.substr(std::min(point + 1, text.size()));
     const std::string_view MINSstring = TakeTwo(rest);
     const std::string_view SECSstring = TakeTwo(rest);
     const std::string_view SECSFRACstring = rest;
@@ -49,14 +46,9 @@ Real48 Hexinput(std::string_view stringin) {
     const std::int16_t MINS = ReadField(MINSstring, "error in input of hexagesimal minutes");
     const std::int16_t SECS = ReadField(SECSstring, "error in input of hexagesimal seconds");
 
-    // The fraction is read as the decimals of a real, so "." and an exponent are accepted. A
-    // value too large for the 6-byte real ends the run in the conversion, before any message.
     Real48 SECSFRAC;
     if (!SECSFRACstring.empty()) {
-        char fraction[kTextLimit + 1] = {'.'};
-        std::memcpy(fraction + 1, SECSFRACstring.data(), SECSFRACstring.size());
-        const Parsed<Extended> parsed =
-            ParseReal<Extended>(std::string_view(fraction, SECSFRACstring.size() + 1));
+        const Parsed<Extended> parsed = ReadFraction(SECSFRACstring);
         SECSFRAC = Real48::FromExtended(parsed.value);
         if (parsed.error != 0) {
             WriteText("error in input of hexagesimal second fraction");
@@ -73,3 +65,22 @@ Real48 Hexinput(std::string_view stringin) {
     const Extended HEX = Extended(HRS) + Extended(sign) * ((minutes + seconds) + fraction);
     return Real48::FromExtended(HEX);
 }
+
+namespace {
+// The text without its blanks; a text holds at most kTextLimit bytes.
+std::string_view WithoutBlanks(std::string_view text, char (&bytes)[kTextLimit]) {
+    std::size_t size = 0;
+    for (const char c : text)
+        if (c != ' ' && size < kTextLimit) bytes[size++] = c;
+    return {bytes, size};
+}
+
+// The fraction of a second is read as the decimals of a real, so "." and an exponent are
+// accepted. A value too large for the 6-byte real ends the run in its conversion, before any
+// message.
+Parsed<Extended> ReadFraction(std::string_view digits) {
+    char fraction[kTextLimit + 1] = {'.'};
+    std::memcpy(fraction + 1, digits.data(), digits.size());
+    return ParseReal<Extended>(std::string_view(fraction, digits.size() + 1));
+}
+} // namespace
