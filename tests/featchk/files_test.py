@@ -143,6 +143,7 @@ class KeyboardBreak(Folder):
         run = subprocess.Popen(COMMAND, cwd=self.path, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, start_new_session=True)
         self.addCleanup(run.kill)
+        self.addCleanup(run.stdout.close)
         shown = run.stdout.read(1 << 20)
         run.send_signal(signal.SIGINT)
         shown += run.stdout.read()
