@@ -49,7 +49,8 @@ bool EndsTheRun(const std::string& compact) {
 }
 
 void CheckAnyText(const std::string& text) {
-    const std::string compact = WithoutBlanks(text);
+    // Hexinput reads the first kTextLimit bytes that are not blanks (a command tail holds 127).
+    const std::string compact = WithoutBlanks(text).substr(0, kTextLimit);
     if (EndsTheRun(compact)) return;
     const Reading got = Read(text);
     std::size_t at = 0;
@@ -68,7 +69,9 @@ void CheckAnyText(const std::string& text) {
     // A degrees field with no sign of its own: a minus in front negates the whole angle. The
     // one 16-bit value that has no negative is left out.
     const std::string degrees = compact.substr(0, compact.find('.'));
-    if (degrees.empty() || degrees[0] == '+' || degrees.find('-') != std::string::npos) return;
+    if (degrees.empty() || degrees[0] == '+' || degrees.find('-') != std::string::npos ||
+        compact.size() == kTextLimit)
+        return;
     if ((ParseInteger(degrees).value & 0xFFFF) == 0x8000) return;
     const Reading negated = Read("-" + compact);
     FUZZ_CHECK(negated.degrees == -got.degrees && negated.messages == got.messages,
